@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds the project twice (optimised, and under
+# AddressSanitizer + UndefinedBehaviorSanitizer, warnings as errors in both), starts the services
+# the tests need on loopback (a virtual display, a PostgreSQL server) and runs every test with
+# CTest. Prints CTest's summary line; exits non-zero when any build or test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+JOBS=${JOBS:-$(nproc)}
+
+tools/install-deps.sh
+
+build() {  # build DIR EXTRA_CMAKE_ARGS...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZS_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+build build
+build build-asan -DZS_SANITIZE=ON -DZS_BENCH=OFF
+
+# Services the tests need: their own scratch folder, torn down on exit.
+SCRATCH=$(mktemp -d /tmp/zs-test.XXXXXX)
+cleanup() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  [ -f "$SCRATCH/services.sh" ] && bash "$SCRATCH/services.sh" stop "$SCRATCH" || true
+  rm -rf "$SCRATCH"
+}
+trap cleanup EXIT
+if [ -x tools/test-services.sh ]; then
+  # shellcheck disable=SC1090
+  source <(tools/test-services.sh start "$SCRATCH")
+  cp tools/test-services.sh "$SCRATCH/services.sh"
+fi
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+status=0
+echo "== tests (optimised build) =="
+(cd build && ctest -j "$JOBS" --output-on-failure --timeout 600) || status=1
+echo "== tests (sanitizer build) =="
+(cd build-asan && ctest -j "$JOBS" --output-on-failure --timeout 900) || status=1
+exit $status
