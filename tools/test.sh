@@ -21,17 +21,18 @@ build build-asan -DZS_SANITIZE=ON -DZS_BENCH=OFF
 
 # Services the tests need: their own scratch folder, torn down on exit.
 SCRATCH=$(mktemp -d /tmp/zs-test.XXXXXX)
+# Each tools/services/NAME.sh takes "start DIR" (prints export lines for the tests) and "stop DIR".
+SERVICES=(tools/services/*.sh)
 cleanup() {
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-  [ -f "$SCRATCH/services.sh" ] && bash "$SCRATCH/services.sh" stop "$SCRATCH" || true
+  for s in "${SERVICES[@]}"; do [ -f "$s" ] && bash "$s" stop "$SCRATCH" || true; done
   rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
-if [ -x tools/test-services.sh ]; then
-  # shellcheck disable=SC1090
-  source <(tools/test-services.sh start "$SCRATCH")
-  cp tools/test-services.sh "$SCRATCH/services.sh"
-fi
+for s in "${SERVICES[@]}"; do
+  [ -f "$s" ] || continue
+  exports=$(bash "$s" start "$SCRATCH")
+  eval "$exports"
+done
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
