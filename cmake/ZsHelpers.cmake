@@ -6,6 +6,13 @@ if(ZS_WERROR)
   list(APPEND ZS_WARNINGS -Werror)
 endif()
 
+# A fuzz build instruments all project code, so the fuzzers see coverage in the decoders they
+# exercise, not only in their own source file.
+if(ZS_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(ZS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
