@@ -1,0 +1,20 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+
+namespace zs {
+
+void Canvas::awake() {
+    if (!getComponent<RectTransform>()) object().addComponent<RectTransform>();
+    scene().system<UISystem>();
+}
+
+void Canvas::describe(TypeBuilder<Canvas>& t) {
+    t.field("renderMode", &Canvas::renderMode);
+    t.field("sortingOrder", &Canvas::sortingOrder);
+}
+
+}  // namespace zs
