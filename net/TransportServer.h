@@ -1,0 +1,48 @@
+// The listening side of the room transport (UDP with reliable and sequenced channels). Owns the
+// socket and the peers; not thread-safe, one thread polls and sends.
+#pragma once
+
+#include "net/TransportEvent.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace zs {
+
+class TransportServer {
+public:
+    TransportServer();
+    ~TransportServer();
+    TransportServer(const TransportServer&) = delete;
+    TransportServer& operator=(const TransportServer&) = delete;
+
+    /// Binds host:port (port 0 picks a free one, see port()); false with a logged error if the
+    /// address is taken or invalid.
+    bool listen(const std::string& host, uint16_t port, size_t maxPeers);
+    /// The bound port.
+    uint16_t port() const;
+    /// Waits up to timeoutMs for the next event; false when none came.
+    bool poll(TransportEvent& event, uint32_t timeoutMs);
+    /// Queues a packet; sent on the next poll or flush. Unknown peers are ignored.
+    void send(uint32_t peer, std::span<const uint8_t> bytes, Delivery delivery);
+    /// Queues one packet for several peers (encoded once, shared).
+    void sendMany(std::span<const uint32_t> peers, std::span<const uint8_t> bytes, Delivery delivery);
+    /// Sends everything queued now.
+    void flush();
+    /// Closes the peer's connection after flushing what is queued for it; no Disconnected event
+    /// follows for it.
+    void disconnect(uint32_t peer, uint32_t reason);
+    /// "ip:port" of a peer, for log lines.
+    std::string peerAddress(uint32_t peer) const;
+    /// Bytes sent and received since start, for figures.
+    uint64_t bytesSent() const;
+    uint64_t bytesReceived() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zs

@@ -1,0 +1,29 @@
+// Token bucket for one peer's messages: `rate` per second on average, bursts of one second's
+// worth. Time comes from the caller so the server reads the clock once per batch.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zs {
+
+class RateLimiter {
+public:
+    explicit RateLimiter(double rate = 500) : rate_(rate), tokens_(rate) {}
+
+    /// Takes one token at `nowSeconds`; false when the peer is over its rate.
+    bool take(double nowSeconds) {
+        if (last_ >= 0) tokens_ = std::min(rate_, tokens_ + (nowSeconds - last_) * rate_);
+        last_ = nowSeconds;
+        if (tokens_ < 1) return false;
+        tokens_ -= 1;
+        return true;
+    }
+
+private:
+    double rate_;
+    double tokens_;
+    double last_ = -1;
+};
+
+}  // namespace zs

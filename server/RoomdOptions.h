@@ -1,0 +1,28 @@
+// Command-line settings of zs-roomd, with the defaults an operator gets without any.
+#pragma once
+
+#include "net/protocol/ProtocolLimits.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zs {
+
+struct RoomdOptions {
+    std::string bind = "127.0.0.1";   ///< listen address (loopback unless told otherwise)
+    uint16_t port = kDefaultRoomPort; ///< 0 picks a free port (printed at start)
+    std::string logFile;              ///< empty: stdout
+    size_t maxPeers = 2048;           ///< connections at once
+    size_t maxRooms = 1000;           ///< rooms at once
+    double messageRate = 500;         ///< messages per second per peer (bursts up to one second's worth)
+    bool quiet = false;               ///< no per-peer info lines
+    int tickMs = 1;                   ///< at most one send pass per tick (latency against CPU)
+
+    /// Parses argv; nullopt with `error` set on bad input, or with `help` set for --help.
+    static std::optional<RoomdOptions> parse(int argc, char** argv, std::string& error, bool& help);
+    /// The --help text.
+    static const char* usage();
+};
+
+}  // namespace zs
