@@ -1,14 +1,95 @@
-// Entry point of zs-backend.
+// Entry point of zs-backend: reads the options, starts the backend service and serves until
+// SIGINT or SIGTERM.
+#include "backend/BackendServer.h"
 #include "engine/core/Log.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zs-backend [options]\n"
+    "  --port P          TCP port (default 8610; 0 picks a free one)\n"
+    "  --host H          address to listen on (default 127.0.0.1)\n"
+    "  --db PATH|URL     SQLite file, or a PostgreSQL URL postgresql://user@host:port/db\n"
+    "                    (default: backend.db in the user's data folder)\n"
+    "  --title FILE      title configuration (default: the game's content/title/title.json)\n"
+    "  --threads N       worker threads (default: four per core, at least 16)\n"
+    "  --ticket-hours H  lifetime of session tickets (default 24)\n"
+    "  --log FILE        write the log to FILE instead of stdout\n"
+    "  --help            this text\n";
+
+std::string defaultDatabase() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = xdg && *xdg ? xdg : std::string(home && *home ? home : ".") + "/.local/share";
+    return base + "/zsurvive/backend.db";
+}
+
+bool parseInt(const char* text, long minimum, long maximum, long& out) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (!end || *end != '\0' || value < minimum || value > maximum) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    zs::backend::BackendServerConfig config;
+    config.port = 8610;
+    config.database = defaultDatabase();
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            zs::logInfo("usage: zs-backend [options]");
+        std::string option = argv[i];
+        if (option == "--help") {
+            std::cout << kUsage;
             return 0;
         }
+        if (i + 1 >= argc) {
+            std::cerr << "zs-backend: " << option << " needs a value\n" << kUsage;
+            return 2;
+        }
+        const char* value = argv[++i];
+        long number = 0;
+        if (option == "--port" && parseInt(value, 0, 65535, number)) config.port = static_cast<int>(number);
+        else if (option == "--host") config.host = value;
+        else if (option == "--db") config.database = value;
+        else if (option == "--title") config.titleFile = value;
+        else if (option == "--threads" && parseInt(value, 1, 1024, number)) config.threads = static_cast<int>(number);
+        else if (option == "--ticket-hours" && parseInt(value, 1, 24 * 365, number)) config.ticketLifetimeSeconds = number * 3600;
+        else if (option == "--log") {
+            if (!zs::Log::setFile(value)) {
+                std::cerr << "zs-backend: cannot write the log file " << value << "\n";
+                return 2;
+            }
+        } else {
+            std::cerr << "zs-backend: bad option " << option << " " << value << "\n" << kUsage;
+            return 2;
+        }
     }
+
+    // Signals are taken by this thread alone (sigwait below), never inside a worker.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    auto server = zs::backend::BackendServer::start(config, &error);
+    if (!server) {
+        zs::logError("zs-backend cannot start: ", error);
+        return 1;
+    }
+    int received = 0;
+    sigwait(&signals, &received);
+    zs::logInfo("zs-backend stopping on signal ", received);
+    server->stop();
     return 0;
 }
