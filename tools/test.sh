@@ -36,6 +36,8 @@ done
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Allocations the system D-Bus client and the software GL driver keep for the process lifetime.
+export LSAN_OPTIONS=suppressions=$ROOT/tools/lsan.supp:print_suppressions=0
 
 status=0
 echo "== tests (optimised build) =="

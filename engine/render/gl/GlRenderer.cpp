@@ -1,0 +1,638 @@
+// The OpenGL 3.3 core forward renderer: a depth pass for the sun's shadow map, then per camera
+// opaque surfaces, blended surfaces back to front, blob shadows and particles, then the screen
+// effects. Meshes are uploaded on first use and again when their version changes; uploads
+// unused for a while are freed.
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/gl/GlShaderSources.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <unordered_map>
+
+namespace zs {
+namespace {
+
+constexpr int kShadowMapSize = 1024;
+constexpr int kMaxPointLightsPerDraw = 4;
+constexpr int kUnusedFramesBeforeFree = 300;
+/// How far along the light a shadow is followed when culling casters (a tall building's
+/// shadow at a low sun).
+constexpr float kShadowSweep = 40.f;
+/// Casters up to this many vertices are batched into one shadow draw.
+constexpr size_t kBatchedCasterVertices = 256;
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint32_t version = 0;
+    int lastUsed = 0;
+};
+
+struct SpriteVertex {
+    Vec3 position;
+    Vec2 corner;
+    Color color;
+};
+
+GLuint compile(GLenum type, const char* source, const char* label) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        logError("Shader '", label, "' did not compile: ", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, const char* label) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, label), f = compile(GL_FRAGMENT_SHADER, fs, label);
+    if (!v || !f) {
+        glDeleteShader(v);
+        glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        logError("Shader program '", label, "' did not link: ", log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+Vec3 rgb(const Color& c) { return Vec3(c); }
+
+/// Uniform locations looked up once per program.
+struct SurfaceProgram {
+    GLuint id = 0;
+    GLint model, normalMat, viewProj, lightVP, albedo, emission, lit, specular, receiveShadows,
+        camPos, sunOn, sunDir, sunColor, shadowOn, shadowStrength, shadowMap, shadowTexel,
+        ambientSky, ambientGround, fogOn, fogColor, fogRange, pointCount, pointPos, pointColor;
+    void locate() {
+        auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+        model = u("uModel"), normalMat = u("uNormalMat"), viewProj = u("uViewProj");
+        lightVP = u("uLightVP"), albedo = u("uAlbedo"), emission = u("uEmission"), lit = u("uLit");
+        specular = u("uSpecular"), receiveShadows = u("uReceiveShadows"), camPos = u("uCamPos");
+        sunOn = u("uSunOn"), sunDir = u("uSunDir"), sunColor = u("uSunColor");
+        shadowOn = u("uShadowOn"), shadowStrength = u("uShadowStrength");
+        shadowMap = u("uShadowMap"), shadowTexel = u("uShadowTexel");
+        ambientSky = u("uAmbientSky"), ambientGround = u("uAmbientGround"), fogOn = u("uFogOn");
+        fogColor = u("uFogColor"), fogRange = u("uFogRange"), pointCount = u("uPointCount");
+        pointPos = u("uPointPos"), pointColor = u("uPointColor");
+    }
+};
+
+class GlRenderer final : public Renderer {
+public:
+    bool init();
+    ~GlRenderer() override;
+    bool readPixels(PixelImage& out) override;
+    bool isNull() const override { return false; }
+
+protected:
+    void drawFrame(const RenderFrame* frame, RenderStats& stats) override;
+
+private:
+    GpuMesh* upload(const Mesh& mesh);
+    void freeUnused();
+    Mat4 fitShadow(const RenderFrame& frame) const;
+    void shadowPass(const RenderFrame& frame, const Mat4& lightVP, RenderStats& stats);
+    void cameraPass(const RenderFrame& frame, const CameraPass& pass, const Mat4& lightVP,
+                    bool shadows, RenderStats& stats);
+    void drawSurface(const DrawItem& d, const RenderFrame& frame, RenderStats& stats);
+    void drawSprites(const std::vector<SpriteVertex>& verts, bool additive, float softStart,
+                     const Mat4& viewProj, RenderStats& stats);
+    void screenEffects(const ScreenEffects& fx, RenderStats& stats);
+
+    SurfaceProgram surface_;
+    GLuint depthProgram_ = 0, spriteProgram_ = 0, screenProgram_ = 0;
+    GLint depthMvp_ = -1, spriteViewProj_ = -1, spriteSoft_ = -1;
+    GLint screenSize_ = -1, screenVignette_ = -1, screenBlood_ = -1;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    GLuint spriteVao_ = 0, spriteVbo_ = 0, screenVao_ = 0;
+    GLuint batchVao_ = 0, batchVbo_ = 0, batchIbo_ = 0;  // small shadow casters, in world space
+    std::vector<Vec3> batchPositions_;
+    std::vector<uint32_t> batchIndices_;
+    size_t spriteCapacity_ = 0;
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    int frameNumber_ = 0;
+    // The shadow map as last drawn: its light transform, frame and sun direction.
+    Mat4 shadowLightVP_{1.f};
+    int shadowFrame_ = 0;
+    Vec3 shadowDirection_{0.f};
+    bool shadowValid_ = false;
+    bool loaded_ = false;  // GL entry points exist: only then may the destructor call GL
+    bool reportedGlError_ = false;
+    std::vector<SpriteVertex> spriteScratch_;
+    std::vector<std::pair<float, const DrawItem*>> opaqueScratch_;
+    std::vector<std::pair<float, const DrawItem*>> blendScratch_;
+};
+
+bool GlRenderer::init() {
+    glewExperimental = GL_TRUE;
+    GLenum err = glewInit();
+    // GLEW may fail to read extensions of a core context yet still load every 3.3 entry point.
+    if (err != GLEW_OK && !glCreateShader) {
+        logError("OpenGL could not be loaded: ", reinterpret_cast<const char*>(glewGetErrorString(err)));
+        return false;
+    }
+    loaded_ = true;
+    while (glGetError() != GL_NO_ERROR) {}  // GLEW leaves an enum error behind on core contexts
+    if (!GLEW_VERSION_3_3) {
+        logError("OpenGL 3.3 is needed; this context offers ",
+                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        return false;
+    }
+    surface_.id = link(gl::kSurfaceVertex, gl::kSurfaceFragment, "surface");
+    depthProgram_ = link(gl::kDepthVertex, gl::kDepthFragment, "shadow depth");
+    spriteProgram_ = link(gl::kSpriteVertex, gl::kSpriteFragment, "sprite");
+    screenProgram_ = link(gl::kScreenVertex, gl::kScreenFragment, "screen effects");
+    if (!surface_.id || !depthProgram_ || !spriteProgram_ || !screenProgram_) return false;
+    surface_.locate();
+    depthMvp_ = glGetUniformLocation(depthProgram_, "uLightMVP");
+    spriteViewProj_ = glGetUniformLocation(spriteProgram_, "uViewProj");
+    spriteSoft_ = glGetUniformLocation(spriteProgram_, "uSoftStart");
+    screenSize_ = glGetUniformLocation(screenProgram_, "uSize");
+    screenVignette_ = glGetUniformLocation(screenProgram_, "uVignette");
+    screenBlood_ = glGetUniformLocation(screenProgram_, "uBlood");
+
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        logError("The shadow map framebuffer is incomplete");
+        return false;
+    }
+
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &spriteVbo_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, corner)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    glGenVertexArrays(1, &screenVao_);
+    glGenVertexArrays(1, &batchVao_);
+    glGenBuffers(1, &batchVbo_);
+    glGenBuffers(1, &batchIbo_);
+    glBindVertexArray(batchVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindVertexArray(0);
+    logInfo("Renderer: OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    if (!loaded_) return;
+    for (auto& [id, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteVertexArrays(1, &spriteVao_);
+    glDeleteVertexArrays(1, &screenVao_);
+    glDeleteVertexArrays(1, &batchVao_);
+    glDeleteBuffers(1, &batchVbo_);
+    glDeleteBuffers(1, &batchIbo_);
+    glDeleteBuffers(1, &spriteVbo_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTex_);
+    for (GLuint p : {surface_.id, depthProgram_, spriteProgram_, screenProgram_})
+        if (p) glDeleteProgram(p);
+}
+
+GpuMesh* GlRenderer::upload(const Mesh& mesh) {
+    if (mesh.indices().empty()) return nullptr;
+    GpuMesh& g = meshes_[mesh.id()];
+    g.lastUsed = frameNumber_;
+    if (g.vao && g.version == mesh.version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    } else {
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices().size() * sizeof(MeshVertex)),
+                 mesh.vertices().data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices().size() * sizeof(uint32_t)),
+                 mesh.indices().data(), GL_STATIC_DRAW);
+    g.indexCount = GLsizei(mesh.indices().size());
+    g.version = mesh.version();
+    return &g;
+}
+
+void GlRenderer::freeUnused() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frameNumber_ - it->second.lastUsed > kUnusedFramesBeforeFree) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Mat4 GlRenderer::fitShadow(const RenderFrame& frame) const {
+    // A sphere around the main camera's view out to the shadow distance, so the box does not
+    // change size as the camera turns; its centre snaps to whole texels against shimmering.
+    const CameraView& cam = frame.cameras[frame.mainCamera].view;
+    float reach = std::min(frame.environment.shadowDistance, cam.farClip);
+    float tanHalf = std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
+    Vec3 farCorner{tanHalf * cam.aspect() * reach, tanHalf * reach, reach};
+    float mid = reach * 0.5f;
+    Vec3 center = cam.position + cam.forward() * mid;
+    float radius = std::max(glm::length(farCorner - Vec3(0, 0, mid)), 1.f);
+    Vec3 dir = Normalized(frame.sun.direction);
+    Vec3 up = std::fabs(dir.y) > 0.99f ? kVec3Forward : kVec3Up;
+    float back = radius + 60.f;  // casters behind the view sphere (tall buildings) still count
+    Mat4 view = glm::lookAtLH(Vec3(0.f), dir, up);
+    Vec3 lc = Vec3(view * Vec4(center, 1.f));
+    float texel = 2.f * radius / kShadowMapSize;
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    Mat4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                lc.z - back, lc.z + radius);
+    return proj * view;
+}
+
+void GlRenderer::shadowPass(const RenderFrame& frame, const Mat4& lightVP, RenderStats& stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glEnable(GL_DEPTH_TEST);  // without the test GL writes no depth at all
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);  // thin walls and planes cast from either side
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.f, 4.f);
+    glUseProgram(depthProgram_);
+    Frustum lightFrustum(lightVP);
+    // A caster counts only if its shadow can fall into the shadowed part of the view: its box
+    // swept along the light must meet the main camera's view cut at the shadow distance.
+    CameraView near = frame.cameras[frame.mainCamera].view;
+    near.farClip = std::max(near.nearClip * 2.f, std::min(near.farClip, frame.environment.shadowDistance));
+    Frustum shadowedView = near.frustum();
+    Vec3 sweep = Normalized(frame.sun.direction) * kShadowSweep;
+    for (const DrawItem& d : frame.cameras[frame.mainCamera].draws) {
+        if (!d.mesh || d.shadowCasting == ShadowCastingMode::Off) continue;
+        if (!lightFrustum.intersects(d.worldBounds)) continue;
+        Bounds swept = d.worldBounds;
+        swept.encapsulate(Bounds{d.worldBounds.min + sweep, d.worldBounds.max + sweep});
+        if (!shadowedView.intersects(swept)) continue;
+        if (d.mesh->vertices().size() <= kBatchedCasterVertices) {
+            // Small pieces (body parts, props) go into one batch, moved on the CPU: a draw
+            // call costs a software rasteriser more than transforming a few hundred points.
+            uint32_t base = uint32_t(batchPositions_.size());
+            for (const MeshVertex& v : d.mesh->vertices())
+                batchPositions_.push_back(Vec3(d.model * Vec4(v.position, 1.f)));
+            for (uint32_t i : d.mesh->indices()) batchIndices_.push_back(base + i);
+            continue;
+        }
+        GpuMesh* g = upload(*d.mesh);
+        if (!g) continue;
+        Mat4 mvp = lightVP * d.model;
+        glUniformMatrix4fv(depthMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.shadowDraws;
+    }
+    if (!batchIndices_.empty()) {
+        glUniformMatrix4fv(depthMvp_, 1, GL_FALSE, glm::value_ptr(lightVP));
+        glBindVertexArray(batchVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batchPositions_.size() * sizeof(Vec3)),
+                     batchPositions_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batchIndices_.size() * sizeof(uint32_t)),
+                     batchIndices_.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(batchIndices_.size()), GL_UNSIGNED_INT, nullptr);
+        ++stats.shadowDraws;
+    }
+    batchPositions_.clear();
+    batchIndices_.clear();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::drawSurface(const DrawItem& d, const RenderFrame& frame, RenderStats& stats) {
+    GpuMesh* g = upload(*d.mesh);
+    if (!g) return;
+    const SurfaceProgram& s = surface_;
+    glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    glUniformMatrix4fv(s.model, 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniformMatrix3fv(s.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4fv(s.albedo, 1, glm::value_ptr(d.albedo));
+    Vec3 emission = rgb(d.emission);
+    glUniform3fv(s.emission, 1, glm::value_ptr(emission));
+    glUniform1i(s.lit, d.lit ? 1 : 0);
+    glUniform1f(s.specular, d.specular);
+    glUniform1i(s.receiveShadows, d.receiveShadows ? 1 : 0);
+    // The point lights whose reach touches this draw, brightest first, at most four.
+    std::array<Vec4, kMaxPointLightsPerDraw> pos{};
+    std::array<Vec3, kMaxPointLightsPerDraw> col{};
+    int count = 0;
+    if (d.lit) {
+        for (const PointLight& p : frame.pointLights) {
+            if (p.range <= 0.f || p.intensity <= 0.f) continue;
+            if (d.worldBounds.distanceTo(p.position) > p.range) continue;
+            Vec3 c = rgb(p.color);
+            Vec3 cl = c * c * p.intensity;  // light colours are authored like surface colours
+            if (count < kMaxPointLightsPerDraw) {
+                pos[count] = Vec4(p.position, p.range);
+                col[count++] = cl;
+            } else {
+                auto dim = std::min_element(col.begin(), col.end(), [](const Vec3& a, const Vec3& b) {
+                    return a.x + a.y + a.z < b.x + b.y + b.z;
+                });
+                if (cl.x + cl.y + cl.z > dim->x + dim->y + dim->z) {
+                    pos[dim - col.begin()] = Vec4(p.position, p.range);
+                    *dim = cl;
+                }
+            }
+        }
+    }
+    glUniform1i(s.pointCount, count);
+    if (count > 0) {
+        glUniform4fv(s.pointPos, count, glm::value_ptr(pos[0]));
+        glUniform3fv(s.pointColor, count, glm::value_ptr(col[0]));
+    }
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += size_t(g->indexCount / 3);
+}
+
+void GlRenderer::drawSprites(const std::vector<SpriteVertex>& verts, bool additive,
+                             float softStart, const Mat4& viewProj, RenderStats& stats) {
+    if (verts.empty()) return;
+    glUseProgram(spriteProgram_);
+    glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1f(spriteSoft_, softStart);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    size_t bytes = verts.size() * sizeof(SpriteVertex);
+    if (bytes > spriteCapacity_) {
+        spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+    ++stats.drawCalls;
+}
+
+void GlRenderer::cameraPass(const RenderFrame& frame, const CameraPass& pass, const Mat4& lightVP,
+                            bool shadows, RenderStats& stats) {
+    const CameraView& cam = pass.view;
+    int w = outputWidth(), h = outputHeight();
+    GLint x = GLint(std::max(0.f, cam.pixelRect.x)), y = GLint(std::max(0.f, cam.pixelRect.y));
+    GLsizei vw = GLsizei(std::min(cam.pixelRect.width, float(w - x)));
+    GLsizei vh = GLsizei(std::min(cam.pixelRect.height, float(h - y)));
+    if (vw <= 0 || vh <= 0) return;
+    glViewport(x, y, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, vw, vh);
+    glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.f);
+    glClear((pass.clearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+
+    Mat4 viewProj = cam.viewProjection();
+    const SurfaceProgram& s = surface_;
+    const RenderEnvironment& env = frame.environment;
+    glUseProgram(s.id);
+    glUniformMatrix4fv(s.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(s.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
+    glUniform3fv(s.camPos, 1, glm::value_ptr(cam.position));
+    glUniform1i(s.sunOn, frame.hasSun ? 1 : 0);
+    Vec3 sunDir = Normalized(frame.sun.direction);
+    Vec3 sunColor = rgb(frame.sun.color);
+    sunColor *= sunColor * frame.sun.intensity;
+    glUniform3fv(s.sunDir, 1, glm::value_ptr(sunDir));
+    glUniform3fv(s.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform1i(s.shadowOn, shadows ? 1 : 0);
+    glUniform1f(s.shadowStrength, Clamp01(frame.sun.shadowStrength));
+    glUniform1f(s.shadowTexel, 1.f / kShadowMapSize);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glUniform1i(s.shadowMap, 0);
+    Vec3 sky = rgb(env.ambientSky), ground = rgb(env.ambientGround);
+    sky *= sky;
+    ground *= ground;
+    glUniform3fv(s.ambientSky, 1, glm::value_ptr(sky));
+    glUniform3fv(s.ambientGround, 1, glm::value_ptr(ground));
+    glUniform1i(s.fogOn, env.fog ? 1 : 0);
+    Vec3 fog = rgb(env.fogColor);
+    glUniform3fv(s.fogColor, 1, glm::value_ptr(fog));
+    glUniform2f(s.fogRange, env.fogStart, env.fogEnd);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes are wound by cross(b - a, c - a) along the outward normal; with the left-handed
+    // view that turns clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    blendScratch_.clear();
+    opaqueScratch_.clear();
+    Vec3 eye = cam.position;
+    for (const DrawItem& d : pass.draws) {
+        if (!d.mesh || !d.inView || d.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
+        float dist = SqrMagnitude(d.worldBounds.center() - eye);
+        (d.albedo.a < 0.999f ? blendScratch_ : opaqueScratch_).push_back({dist, &d});
+    }
+    // Near to far: the depth test then rejects hidden pixels before they are shaded, which is
+    // most of the fill cost on a software rasteriser.
+    std::sort(opaqueScratch_.begin(), opaqueScratch_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [dist, d] : opaqueScratch_) drawSurface(*d, frame, stats);
+
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    if (!blendScratch_.empty()) {
+        std::sort(blendScratch_.begin(), blendScratch_.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (const auto& [dist, d] : blendScratch_) drawSurface(*d, frame, stats);
+    }
+    glDisable(GL_CULL_FACE);
+
+    // Blob shadows: flat discs just above the ground point, under everything else blended.
+    spriteScratch_.clear();
+    for (const BlobDecal& b : pass.blobs) {
+        Vec3 p = b.position + Vec3(0.f, 0.02f, 0.f);
+        Vec3 u{b.radius, 0.f, 0.f}, v{0.f, 0.f, b.radius};
+        Color c{0.f, 0.f, 0.f, Clamp01(b.opacity)};
+        SpriteVertex q[4] = {{p - u - v, {-1, -1}, c}, {p + u - v, {1, -1}, c},
+                             {p + u + v, {1, 1}, c}, {p - u + v, {-1, 1}, c}};
+        spriteScratch_.insert(spriteScratch_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    }
+    drawSprites(spriteScratch_, false, 0.2f, viewProj, stats);
+
+    // Particles face the camera: corners along its right and up.
+    Vec3 right = cam.rotation * kVec3Right, up = cam.rotation * kVec3Up;
+    for (const BillboardBatch& batch : pass.billboards) {
+        spriteScratch_.clear();
+        for (const Billboard& b : batch.sprites) {
+            Vec3 r = right * (b.size * 0.5f), u = up * (b.size * 0.5f);
+            SpriteVertex q[4] = {{b.position - r - u, {-1, -1}, b.color},
+                                 {b.position + r - u, {1, -1}, b.color},
+                                 {b.position + r + u, {1, 1}, b.color},
+                                 {b.position - r + u, {-1, 1}, b.color}};
+            spriteScratch_.insert(spriteScratch_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+        }
+        stats.billboards += int(batch.sprites.size());
+        drawSprites(spriteScratch_, batch.additive, 0.45f, viewProj, stats);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::screenEffects(const ScreenEffects& fx, RenderStats& stats) {
+    float vignette = fx.vignette ? Clamp01(fx.vignetteIntensity) : 0.f;
+    float blood = Clamp01(fx.blood);
+    if (vignette <= 0.f && blood <= 0.f) return;
+    glViewport(0, 0, outputWidth(), outputHeight());
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(screenProgram_);
+    glUniform2f(screenSize_, float(outputWidth()), float(outputHeight()));
+    glUniform1f(screenVignette_, vignette);
+    glUniform1f(screenBlood_, blood);
+    glBindVertexArray(screenVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::drawFrame(const RenderFrame* frame, RenderStats& stats) {
+    ++frameNumber_;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, outputWidth(), outputHeight());
+    if (!frame || frame->mainCamera >= frame->cameras.size()) {
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        bool shadows = frame->hasSun && frame->sun.shadows && frame->sun.shadowStrength > 0.f;
+        Mat4 lightVP{1.f};
+        if (shadows) {
+            int interval = std::max(1, frame->environment.shadowUpdateInterval);
+            Vec3 dir = Normalized(frame->sun.direction);
+            bool due = !shadowValid_ || frameNumber_ - shadowFrame_ >= interval ||
+                       Dot(dir, shadowDirection_) < 0.9999f;
+            if (due) {
+                shadowLightVP_ = fitShadow(*frame);
+                shadowPass(*frame, shadowLightVP_, stats);
+                shadowValid_ = true;
+                shadowFrame_ = frameNumber_;
+                shadowDirection_ = dir;
+            }
+            lightVP = shadowLightVP_;
+        } else {
+            shadowValid_ = false;
+        }
+        // Depth texture coordinates: clip -1..1 to 0..1 happens in the shader.
+        for (const CameraPass& pass : frame->cameras) cameraPass(*frame, pass, lightVP, shadows, stats);
+        screenEffects(frame->effects, stats);
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+    if (frameNumber_ % 60 == 0) freeUnused();
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR && !reportedGlError_) {
+        reportedGlError_ = true;  // once: a broken state would otherwise flood the log
+        logError("OpenGL error 0x", std::hex, err, " while drawing a frame");
+    }
+}
+
+bool GlRenderer::readPixels(PixelImage& out) {
+    int w = outputWidth(), h = outputHeight();
+    std::vector<uint8_t> rows(size_t(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(rows.size());
+    size_t stride = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)  // GL reads bottom row first
+        std::copy_n(&rows[size_t(h - 1 - y) * stride], stride, &out.rgba[size_t(y) * stride]);
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> createGlRenderer() {
+    auto r = std::make_unique<GlRenderer>();
+    if (!r->init()) return nullptr;
+    return r;
+}
+
+}  // namespace zs
