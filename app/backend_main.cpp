@@ -2,6 +2,7 @@
 // SIGINT or SIGTERM.
 #include "backend/BackendServer.h"
 #include "engine/core/Log.h"
+#include "engine/core/UserDataDir.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -23,12 +24,7 @@ constexpr const char* kUsage =
     "  --log FILE        write the log to FILE instead of stdout\n"
     "  --help            this text\n";
 
-std::string defaultDatabase() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::string base = xdg && *xdg ? xdg : std::string(home && *home ? home : ".") + "/.local/share";
-    return base + "/zsurvive/backend.db";
-}
+std::string defaultDatabase() { return zs::defaultUserDataDir() + "/backend.db"; }
 
 bool parseInt(const char* text, long minimum, long maximum, long& out) {
     char* end = nullptr;

@@ -1,14 +1,61 @@
-// Entry point of zsurvive.
+// Entry point of zsurvive: picks the platform, lists the game modules, runs the loop.
+#include "engine/app/App.h"
+#include "engine/app/Platform.h"
 #include "engine/core/Log.h"
+#include "engine/core/UserDataDir.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/Engine.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#ifdef ZS_HAVE_WINDOWED_PLATFORM
+#include "engine/platform/WindowedPlatform.h"
+#endif
+
+#ifdef ZS_HAVE_CONTENT
+#include "content/ContentModule.h"
+#include "engine/audio/AudioSystem.h"
 
 #include <cstring>
+#endif
+
+#include <vector>
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            zs::logInfo("usage: zsurvive [options]");
-            return 0;
-        }
+#ifdef ZS_HAVE_WINDOWED_PLATFORM
+    zs::setWindowedPlatformFactory(&zs::createWindowedPlatform);
+#endif
+    // Each game folder adds its registration function here: void(Engine&, const AppOptions&).
+    std::vector<zs::GameModule> modules = {};
+    // The device's preference store: --prefs, else the file in the user data folder.
+    modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) {
+        std::filesystem::path dir = options.dataDir.empty() ? zs::defaultUserDataDir() : options.dataDir;
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) zs::logWarning("Cannot create the data folder ", dir.string(), ": ", ec.message());
+        std::filesystem::path file = options.prefsFile.empty() ? dir / zs::PrefStore::kFileName
+                                                               : std::filesystem::path(options.prefsFile);
+        engine.setService<zs::PrefStore>(std::make_unique<zs::PrefStore>(file));
+    });
+    std::vector<const char*> args(argv, argv + argc);
+#ifdef ZS_HAVE_CONTENT
+    // Sound device (silent headless) and its synthesised clips, then the content kit.
+    modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) {
+        if (!engine.findSystem<zs::AudioSystem>()) zs::AudioSystem::install(engine, options.headless);
+        zs::registerContent(engine);
+    });
+#ifdef ZS_HAVE_WINDOWED_PLATFORM
+    // With a window and no scene asked for, show the demo.
+    bool sceneOrHeadless = false;
+    for (int i = 1; i < argc; ++i)
+        sceneOrHeadless |= std::strcmp(argv[i], "--scene") == 0 || std::strcmp(argv[i], "--headless") == 0;
+    if (!sceneOrHeadless) {
+        args.push_back("--scene");
+        args.push_back("demo");
     }
-    return 0;
+#endif
+#endif
+    return zs::runApp(static_cast<int>(args.size()), args.data(), modules);
 }

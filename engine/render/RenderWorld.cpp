@@ -90,9 +90,10 @@ void RenderWorld::updateVisibility(const Camera* main) {
     // A hook may disable or destroy renderers, or change visibility again: work on a copy.
     std::vector<std::pair<Handle<Object>, bool>> changes;
     changes.swap(visibilityChanges_);
-    for (auto& [handle, visible] : changes) {
-        Object* o = handle.get();
+    for (auto& change : changes) {
+        Object* o = change.first.get();
         if (!o || o->isDestroyed()) continue;
+        const bool visible = change.second;
         notify(*o, [visible](Component& c) { visible ? c.onBecameVisible() : c.onBecameInvisible(); });
     }
 }

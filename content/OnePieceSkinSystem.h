@@ -1,0 +1,28 @@
+// Poses a scene's one-piece skins in the render phase, after animation has moved the bones and
+// before the RenderSystem reads the meshes.
+#pragma once
+
+#include "engine/scene/SceneSystem.h"
+
+#include <vector>
+
+namespace zs {
+
+class OnePieceSkin;
+
+class OnePieceSkinSystem final : public SceneSystem {
+public:
+    explicit OnePieceSkinSystem(Scene& scene) : SceneSystem(scene) {}
+
+    void render() override;
+    /// Before the RenderSystem (100).
+    int order() const override { return 50; }
+
+    void add(OnePieceSkin& skin);
+    void remove(OnePieceSkin& skin);
+
+private:
+    std::vector<OnePieceSkin*> skins_;
+};
+
+}  // namespace zs
