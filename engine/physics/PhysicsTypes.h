@@ -63,7 +63,7 @@ struct BodyDef {
     float mass = 1.f;                ///< kg; used when dynamic; must be > 0
     float drag = 0.f;                ///< linear damping per second (v *= 1 - drag·dt)
     float angularDrag = 0.05f;       ///< angular damping per second
-    float maxAngularVelocity = 7.f;  ///< rad/s
+    float maxAngularVelocity = 7.f;  ///< rad/s, applied before each step
     bool useGravity = true;
     bool freezeRotation = false;     ///< dynamic body keeps its rotation (characters, props)
     Vec3 linearVelocity{0.f};
@@ -88,6 +88,7 @@ struct ShapeDef {
 
 /// A configurable joint. Anchors are in the bodies' frames (the frame of the body's position and
 /// rotation, not the centre of mass). Without a connected body the joint holds to the world.
+/// Angular axes that are not locked turn against a small friction (0.5 N·m), so chains settle.
 struct JointDef {
     BodyId body;
     BodyId connectedBody;                ///< null: the world

@@ -108,16 +108,6 @@ void PhysicsWorld::Impl::applyDamping(float dt) {
     }
 }
 
-void PhysicsWorld::Impl::clampAngularVelocity() {
-    // The solver may spin small parts past the limit within a step; the limit holds between.
-    for (BodyRec& b : bodies) {
-        if (!b.alive || b.def.type != BodyType::Dynamic || !b.rb->isActive()) continue;
-        btVector3 w = b.rb->getAngularVelocity();
-        btScalar len = w.length();
-        if (len > b.def.maxAngularVelocity) b.rb->setAngularVelocity(w * (b.def.maxAngularVelocity / len));
-    }
-}
-
 void PhysicsWorld::Impl::checkJointBreaks(float) {
     for (uint32_t i = 0; i < joints.size(); ++i) {
         JointRec& j = joints[i];
@@ -305,8 +295,9 @@ void PhysicsWorld::step(float dt) {
     if (!(dt > 0.f)) return;
     w.stepping = true;
     w.applyDamping(dt);
+    // The angular limit is applied before the step only: cutting what the solver left would
+    // break the joint rows it just solved, and the next step would push the error back as spin.
     w.world.stepSimulation(dt, 0, dt);
-    w.clampAngularVelocity();
     w.checkJointBreaks(dt);
     for (const BodyRec& b : w.bodies)
         if (b.alive && b.def.type == BodyType::Dynamic && b.shapes.size() > b.children.size())

@@ -13,8 +13,19 @@ namespace zs {
 namespace {
 
 constexpr float kFriction = 0.6f;
-constexpr float kLinearSleep = 0.5f;
-constexpr float kAngularSleep = 0.5f;
+// A settled ragdoll sleeps only once every part stays under both speeds for Bullet's 2 s; hands
+// and feet pressed between a limit and the ground keep a slight tremble that lower thresholds
+// never let through.
+constexpr float kLinearSleep = 0.8f;
+constexpr float kAngularSleep = 1.0f;
+// Limits and linear locks correct most of their error within a step: at the soft default a foot
+// pressed past its limit by the ground is pushed back and forth by the two for good. Locked
+// angular axes keep the default, so the torque a held joint reports (and breaks at) does not
+// overshoot the load.
+constexpr float kJointLimitErp = 0.8f;
+// Free and limited angular axes hold against this much torque (N·m), like the friction of a real
+// joint: it takes the last tremble out of jointed chains at rest and is small against limb weights.
+constexpr float kJointFriction = 0.5f;
 
 float shapeVolume(const ShapeDef& d) {
     switch (d.type) {
@@ -246,8 +257,11 @@ void PhysicsWorld::Impl::rebuildBody(uint32_t index) {
         rb.setDeactivationTime(0);
         break;
     case BodyType::Kinematic:
+        // Awake, a kinematic body wakes everything touching it on every step; one left in place
+        // sleeps like the others (a removed ragdoll under a fresh one), and setTransform wakes it.
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
-        rb.forceActivationState(DISABLE_DEACTIVATION);
+        rb.forceActivationState(ACTIVE_TAG);
+        rb.setDeactivationTime(0);
         break;
     case BodyType::Static:
         rb.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
@@ -414,6 +428,17 @@ void PhysicsWorld::Impl::buildConstraint(uint32_t index) {
     range(d.angularYMotion, -y, y, 4, *c);
     float z = std::min(std::fabs(d.angularZLimit), 180.f) * kDeg2Rad;
     range(d.angularZMotion, -z, z, 5, *c);
+    const JointMotion motion[6] = {d.xMotion,        d.yMotion,        d.zMotion,
+                                   d.angularXMotion, d.angularYMotion, d.angularZMotion};
+    for (int axis = 0; axis < 6; ++axis) {
+        bool linearLock = axis < 3 && motion[axis] == JointMotion::Locked;
+        if (motion[axis] == JointMotion::Limited || linearLock)
+            c->setParam(BT_CONSTRAINT_STOP_ERP, kJointLimitErp, axis);
+        if (axis < 3 || motion[axis] == JointMotion::Locked) continue;
+        c->enableMotor(axis, true);
+        c->setTargetVelocity(axis, 0);
+        c->setMaxMotorForce(axis, kJointFriction);
+    }
     j.feedback.m_appliedForceBodyA.setZero();
     j.feedback.m_appliedTorqueBodyA.setZero();
     j.feedback.m_appliedForceBodyB.setZero();
@@ -577,6 +602,7 @@ void PhysicsWorld::setTransform(BodyId id, const Vec3& position, const Quat& rot
     btTransform t = toBt(position, Normalized(rotation)) * b->com;
     if (b->def.type == BodyType::Kinematic) {
         b->rb->setWorldTransform(t);  // velocity follows from the interpolation frame
+        b->rb->activate(true);
     } else {
         b->rb->setCenterOfMassTransform(t);
         if (b->def.type == BodyType::Dynamic) b->rb->activate(true);

@@ -131,7 +131,6 @@ struct PhysicsWorld::Impl {
 
     // step
     void applyDamping(float dt);
-    void clampAngularVelocity();
     void collectTriggers();
     void collectContacts();
 

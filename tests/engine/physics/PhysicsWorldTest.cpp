@@ -272,6 +272,56 @@ TEST_F(PhysicsWorldTest, JointBreaksAboveItsLimitAndNotBelow) {
     }
 }
 
+// A leg hanging from the hips, dropped onto a mesh floor: the foot ends up pressed between its
+// limit and the ground. Ragdolls are only cleaned up once asleep, so every part must get there.
+TEST_F(PhysicsWorldTest, JointedChainSettlesAndSleepsOnMeshFloor) {
+    struct Part { Vec3 center; ShapeDef shape; float mass; Vec3 joint; };
+    const ShapeDef thigh{.type = ShapeType::Capsule, .radius = 0.07f, .height = 0.45f};
+    const ShapeDef shin{.type = ShapeType::Capsule, .radius = 0.06f, .height = 0.42f};
+    const Part parts[] = {
+        {{0, 0.9f, 0}, {.type = ShapeType::Box, .halfExtents = {0.15f, 0.1f, 0.1f}}, 10, {}},
+        {{0.1f, 0.68f, 0}, thigh, 7, {0.1f, 0.9f, 0}},
+        {{0.1f, 0.27f, 0}, shin, 4, {0.1f, 0.47f, 0}},
+        {{0.1f, 0.04f, 0.05f}, {.type = ShapeType::Box, .halfExtents = {0.05f, 0.04f, 0.1f}}, 1,
+         {0.1f, 0.07f, 0}},
+    };
+    for (float turn : {0.f, 120.f, 240.f}) {
+        SCOPED_TRACE(turn);
+        PhysicsWorld w;
+        auto mesh = std::make_shared<PhysicsMesh>();
+        mesh->vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}};
+        mesh->indices = {0, 1, 2, 0, 2, 3};
+        w.addShape(w.createBody({}), {.type = ShapeType::Mesh, .mesh = mesh});
+        Quat rot = AngleAxis(turn, Normalized(Vec3(1, 0.3f, 0.5f)));
+        std::vector<BodyId> chain;
+        for (const Part& p : parts) {
+            BodyId b = w.createBody({.type = BodyType::Dynamic, .position = Vec3(0, 1, 0) + rot * p.center,
+                                     .rotation = rot, .mass = p.mass, .drag = 0.1f,
+                                     .angularDrag = 0.5f});
+            w.addShape(b, p.shape);
+            if (!chain.empty()) {
+                JointDef j{.body = b, .connectedBody = chain.back(), .anchor = p.joint - p.center};
+                j.xMotion = j.yMotion = j.zMotion = JointMotion::Locked;
+                j.angularXMotion = j.angularYMotion = j.angularZMotion = JointMotion::Limited;
+                j.lowAngularXLimit = -40.f;
+                j.highAngularXLimit = 60.f;
+                j.angularYLimit = j.angularZLimit = 30.f;
+                ASSERT_TRUE(w.isValid(w.createJoint(j)));
+            }
+            chain.push_back(b);
+        }
+        auto allAsleep = [&] {
+            return std::all_of(chain.begin(), chain.end(), [&](BodyId b) { return w.isSleeping(b); });
+        };
+        for (int i = 0; i < 250 && !allAsleep(); ++i) w.step(kDt);  // 5 s
+        for (BodyId b : chain) {
+            EXPECT_TRUE(w.isSleeping(b));
+            EXPECT_GT(w.position(b).y, 0.f);  // on the floor, not through it
+        }
+        EXPECT_EQ(w.jointCount(), 3);
+    }
+}
+
 TEST_F(PhysicsWorldTest, JointLimitsAndConnectedBody) {
     world.setGravity({0, -9.81f, 0});
     BodyId anchor = body(BodyType::Static, {0, 5, 0});
@@ -375,6 +425,24 @@ TEST_F(PhysicsWorldTest, BodyRestsOnMeshFloorAndSleeps) {
     EXPECT_TRUE(world.isSleeping(b));
     world.wakeUp(b);
     EXPECT_FALSE(world.isSleeping(b));
+}
+
+// A ragdoll turned kinematic once asleep must not keep the bodies lying on it awake; moving it
+// again still wakes them.
+TEST_F(PhysicsWorldTest, StillKinematicBodyLetsBodiesOnItSleep) {
+    BodyId floor = body(BodyType::Kinematic, {0, -0.5f, 0});
+    box(floor, {5, 0.5f, 5});
+    BodyId b = body(BodyType::Dynamic, {0, 0.6f, 0});
+    box(b, Vec3(0.5f));
+    for (int i = 0; i < 250 && !world.isSleeping(b); ++i) world.step(kDt);
+    EXPECT_TRUE(world.isSleeping(b));
+    EXPECT_NEAR(world.position(b).y, 0.5f, 0.03f);
+    for (int i = 1; i <= 10; ++i) {
+        world.setTransform(floor, {0.02f * float(i), -0.5f, 0}, kQuatIdentity);
+        world.step(kDt);
+    }
+    EXPECT_FALSE(world.isSleeping(b));
+    EXPECT_GT(world.position(b).x, 0.05f);  // carried along by the moving floor
 }
 
 TEST_F(PhysicsWorldTest, KinematicAndGravityFlagsSwitchAtRunTime) {
