@@ -1,15 +1,10 @@
 #include "content/BodyPart.h"
 
+#include "engine/core/Hash.h"
+
 namespace zs {
 
-uint32_t bodyPartHash(std::string_view objectName) {
-    uint32_t h = 2166136261u;
-    for (char c : objectName) {
-        h ^= static_cast<uint8_t>(c);
-        h *= 16777619u;
-    }
-    return h;
-}
+uint32_t bodyPartHash(std::string_view objectName) { return fnv1a32(objectName); }
 
 std::optional<BodyPart> bodyPartFromName(std::string_view objectName) {
     for (int i = 0; i < kBodyPartCount; ++i)

@@ -1,17 +1,12 @@
 #include "engine/audio/detail/Synth.h"
 
+#include "engine/core/Hash.h"
+
 #include <algorithm>
 
 namespace zs::synth {
 
-uint32_t hashName(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) {
-        h ^= uint8_t(c);
-        h *= 16777619u;
-    }
-    return h;
-}
+uint32_t hashName(std::string_view name) { return fnv1a32(name); }
 
 namespace {
 struct Rbj {
