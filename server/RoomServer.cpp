@@ -118,6 +118,16 @@ void RoomServer::send(uint32_t peer, const Packet& packet, Delivery delivery) {
     transport_.send(peer, PacketCodec::encode(packet), delivery);
 }
 
+void RoomServer::announceRoomUpdate(Room& room) {
+    Packet updated;
+    updated.type = PacketType::RoomUpdated;
+    updated.open = room.open;
+    updated.visible = room.visible;
+    updated.props = room.props;
+    broadcast(room, PacketCodec::encode(updated));
+    markLobbyDirty(room.gameVersion);
+}
+
 void RoomServer::broadcast(Room& room, const std::vector<uint8_t>& bytes, uint32_t except,
                            Delivery delivery) {
     uint32_t ids[256];
@@ -232,14 +242,7 @@ void RoomServer::handle(Peer& peer, Packet& p) {
             Room& room = *peer.room;
             room.open = p.open;
             room.visible = p.visible;
-            Packet updated;
-            updated.type = PacketType::RoomUpdated;
-            updated.open = room.open;
-            updated.visible = room.visible;
-            updated.props = room.props;
-            broadcast(room, PacketCodec::encode(updated));
-            markLobbyDirty(room.gameVersion);
-            return;
+            return announceRoomUpdate(room);
         }
         case PacketType::SetRoomProps: {
             if (!inRoom) return outOfOrder("outside a room");
@@ -252,14 +255,7 @@ void RoomServer::handle(Peer& peer, Packet& p) {
             if (merged.size() > kMaxRoomProperties)
                 return refuse(peer, "a room holds at most " + std::to_string(kMaxRoomProperties) + " properties");
             room.props = std::move(merged);
-            Packet updated;
-            updated.type = PacketType::RoomUpdated;
-            updated.open = room.open;
-            updated.visible = room.visible;
-            updated.props = room.props;
-            broadcast(room, PacketCodec::encode(updated));
-            markLobbyDirty(room.gameVersion);
-            return;
+            return announceRoomUpdate(room);
         }
         case PacketType::Rpc:
             if (!inRoom) return outOfOrder("outside a room");

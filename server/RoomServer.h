@@ -77,6 +77,8 @@ private:
     Room* findRoom(const std::string& gameVersion, const std::string& name);
     void removeRoom(Room* room);
     void markLobbyDirty(const std::string& gameVersion) { dirtyLobbies_.insert(gameVersion); }
+    /// Tells the room's members its new flags and properties, and the lobby its new listing.
+    void announceRoomUpdate(Room& room);
     void sendRoomList(const Peer& peer);
     void sendLobbyUpdates();
     double now() const;
