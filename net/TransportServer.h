@@ -23,7 +23,9 @@ public:
     bool listen(const std::string& host, uint16_t port, size_t maxPeers);
     /// The bound port.
     uint16_t port() const;
-    /// Waits up to timeoutMs for the next event; false when none came.
+    /// Waits up to timeoutMs for the next event; false when none came. The socket is read once
+    /// between flushes: a tick takes its events until poll() says none, then flushes once, and
+    /// every peer gets the tick's packets in one datagram (up to the MTU).
     bool poll(TransportEvent& event, uint32_t timeoutMs);
     /// Queues a packet; sent on the next poll or flush. Unknown peers are ignored.
     void send(uint32_t peer, std::span<const uint8_t> bytes, Delivery delivery);

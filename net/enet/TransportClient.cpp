@@ -55,7 +55,15 @@ bool TransportClient::poll(TransportEvent& out, uint32_t timeoutMs) {
     if (!impl_->host) return false;
     ENetEvent ev;
     while (true) {
-        int r = enet_host_service(impl_->host, &ev, timeoutMs);
+        // Queued events first; servicing with an event returns after every received
+        // datagram and sends an acknowledgement each time, so read all that is waiting in
+        // one pass and acknowledge it in one datagram.
+        int r = enet_host_check_events(impl_->host, &ev);
+        if (r == 0) {
+            if (enet_host_service(impl_->host, nullptr, 0) < 0) return false;
+            r = enet_host_check_events(impl_->host, &ev);
+        }
+        if (r == 0 && timeoutMs > 0) r = enet_host_service(impl_->host, &ev, timeoutMs);
         if (r <= 0) return false;
         out = {};
         switch (ev.type) {

@@ -15,6 +15,22 @@ struct TransportServer::Impl {
     ENetHost* host = nullptr;
     uint32_t nextId = 1;
     std::unordered_map<uint32_t, ENetPeer*> peers;
+    /// The socket was read since the last flush.
+    bool drained = false;
+
+    /// Reads every waiting datagram into the event queue. Servicing without an event takes up
+    /// to kPassDatagrams per call and walks every peer twice, so a busy server passes until a
+    /// pass comes back short, at most kMaxPasses times so a flood cannot stall the tick.
+    void drain() {
+        constexpr uint32_t kPassDatagrams = 256;
+        constexpr int kMaxPasses = 16;
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
+            uint32_t before = host->totalReceivedPackets;
+            if (enet_host_service(host, nullptr, 0) < 0) break;
+            if (host->totalReceivedPackets - before < kPassDatagrams) break;
+        }
+        drained = true;
+    }
 
     static uint32_t idOf(ENetPeer* peer) {
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peer->data));
@@ -66,15 +82,20 @@ bool TransportServer::poll(TransportEvent& out, uint32_t timeoutMs) {
     if (!impl_->host) return false;
     ENetEvent ev;
     while (true) {
-        // Queued events first. Servicing with an event returns after each received packet
-        // and walks every peer twice per call, so a busy server takes a whole receive pass
-        // (up to 256 datagrams) without one and then hands out the queued events.
+        // Queued events first, then one drain of the socket per flush. Every service call also
+        // sends what is queued, so servicing again while the tick's events are handled would
+        // send each peer its relays in several datagrams instead of one at the flush.
         int r = enet_host_check_events(impl_->host, &ev);
-        if (r == 0) {
-            enet_host_service(impl_->host, nullptr, 0);
+        if (r == 0 && !impl_->drained) {
+            impl_->drain();
             r = enet_host_check_events(impl_->host, &ev);
         }
-        if (r == 0 && timeoutMs > 0) r = enet_host_service(impl_->host, &ev, timeoutMs);
+        if (r == 0 && timeoutMs > 0) {
+            // Idle: wait for the first datagram; the rest waiting behind it come with the
+            // next drain.
+            r = enet_host_service(impl_->host, &ev, timeoutMs);
+            impl_->drained = false;
+        }
         if (r <= 0) return false;
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT: {
@@ -146,7 +167,9 @@ void TransportServer::sendMany(std::span<const uint32_t> peers, std::span<const 
 }
 
 void TransportServer::flush() {
-    if (impl_->host) enet_host_flush(impl_->host);
+    if (!impl_->host) return;
+    enet_host_flush(impl_->host);
+    impl_->drained = false;
 }
 
 void TransportServer::disconnect(uint32_t peer, uint32_t reason) {
