@@ -16,8 +16,9 @@ build() {  # build DIR EXTRA_CMAKE_ARGS...
   cmake --build "$dir" -j "$JOBS"
 }
 
-build build
-build build-asan -DZS_SANITIZE=ON -DZS_BENCH=OFF
+# Line tables only (-g1): enough for sanitizer and crash stacks, and much cheaper to compile.
+build build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+build build-asan -DZS_SANITIZE=ON -DZS_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 
 # Services the tests need: their own scratch folder, torn down on exit.
 SCRATCH=$(mktemp -d /tmp/zs-test.XXXXXX)
