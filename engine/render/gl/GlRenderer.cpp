@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -27,6 +29,9 @@ constexpr int kUnusedFramesBeforeFree = 300;
 constexpr float kShadowSweep = 40.f;
 /// Casters up to this many vertices are batched into one shadow draw.
 constexpr size_t kBatchedCasterVertices = 256;
+/// The shadow box moves in steps of this share of its view sphere's radius, so the cached
+/// depth of the static casters stays valid while the camera walks and turns within a step.
+constexpr float kShadowBoxStep = 0.25f;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -119,6 +124,8 @@ private:
     void freeUnused();
     Mat4 fitShadow(const RenderFrame& frame) const;
     void shadowPass(const RenderFrame& frame, const Mat4& lightVP, RenderStats& stats);
+    void drawCasters(const RenderFrame& frame, const Mat4& lightVP, bool large, RenderStats& stats);
+    static uint64_t largeCasterKey(const RenderFrame& frame, const Frustum& lightFrustum);
     void cameraPass(const RenderFrame& frame, const CameraPass& pass, const Mat4& lightVP,
                     bool shadows, RenderStats& stats);
     void drawSurface(const DrawItem& d, const RenderFrame& frame, RenderStats& stats);
@@ -131,10 +138,23 @@ private:
     GLint depthMvp_ = -1, spriteViewProj_ = -1, spriteSoft_ = -1;
     GLint screenSize_ = -1, screenVignette_ = -1, screenBlood_ = -1;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    // Depth of the large (level) casters alone, redrawn only when the shadow box, the sun or
+    // one of those casters changes; each shadow update copies it and adds the small movers.
+    GLuint cacheFbo_ = 0, cacheTex_ = 0;
+    Mat4 cacheLightVP_{1.f};
+    uint64_t cacheKey_ = 0;
+    bool cacheValid_ = false;
     GLuint spriteVao_ = 0, spriteVbo_ = 0, screenVao_ = 0;
     GLuint batchVao_ = 0, batchVbo_ = 0, batchIbo_ = 0;  // small shadow casters, in world space
     std::vector<Vec3> batchPositions_;
-    std::vector<uint32_t> batchIndices_;
+    std::vector<uint32_t> batchIndices_;      // closed pieces, drawn first
+    std::vector<uint32_t> batchOpenIndices_;  // pieces with open edges, drawn from both sides
+    struct Closedness {
+        uint32_t version = 0;
+        bool closed = false;
+    };
+    std::unordered_map<uint64_t, Closedness> closedMeshes_;
+    bool isClosed(const Mesh& mesh);
     size_t spriteCapacity_ = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     int frameNumber_ = 0;
@@ -188,12 +208,22 @@ bool GlRenderer::init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenTextures(1, &cacheTex_);
+    glBindTexture(GL_TEXTURE_2D, cacheTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    bool complete = true;
+    for (auto [fbo, tex] : {std::pair{&shadowFbo_, shadowTex_}, std::pair{&cacheFbo_, cacheTex_}}) {
+        glGenFramebuffers(1, fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
         logError("The shadow map framebuffer is incomplete");
@@ -243,6 +273,8 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTex_);
+    glDeleteFramebuffers(1, &cacheFbo_);
+    glDeleteTextures(1, &cacheTex_);
     for (GLuint p : {surface_.id, depthProgram_, spriteProgram_, screenProgram_})
         if (p) glDeleteProgram(p);
 }
@@ -281,6 +313,35 @@ GpuMesh* GlRenderer::upload(const Mesh& mesh) {
     return &g;
 }
 
+bool GlRenderer::isClosed(const Mesh& mesh) {
+    auto [it, added] = closedMeshes_.try_emplace(mesh.id());
+    if (!added && it->second.version == mesh.version()) return it->second.closed;
+    // Closed when every edge, matched by position (faces split their vertices for normals),
+    // is walked once in each direction by consistently wound triangles.
+    auto key = [&](uint32_t i) {
+        Vec3 p = mesh.vertices()[i].position * 1e4f;
+        return std::array<int64_t, 3>{std::llround(p.x), std::llround(p.y), std::llround(p.z)};
+    };
+    std::map<std::pair<std::array<int64_t, 3>, std::array<int64_t, 3>>, int> edges;
+    const auto& idx = mesh.indices();
+    for (size_t t = 0; t + 2 < idx.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            auto a = key(idx[t + e]), b = key(idx[t + (e + 1) % 3]);
+            if (a == b) continue;  // a degenerate edge (sphere poles) joins nothing
+            ++edges[{a, b}];
+        }
+    bool closed = !edges.empty();
+    for (const auto& [edge, count] : edges) {
+        auto back = edges.find({edge.second, edge.first});
+        if (back == edges.end() || back->second != count) {
+            closed = false;
+            break;
+        }
+    }
+    it->second = {mesh.version(), closed};
+    return closed;
+}
+
 void GlRenderer::freeUnused() {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (frameNumber_ - it->second.lastUsed > kUnusedFramesBeforeFree) {
@@ -296,58 +357,84 @@ void GlRenderer::freeUnused() {
 
 Mat4 GlRenderer::fitShadow(const RenderFrame& frame) const {
     // A sphere around the main camera's view out to the shadow distance, so the box does not
-    // change size as the camera turns; its centre snaps to whole texels against shimmering.
+    // change size as the camera turns; its centre moves in whole steps (see kShadowBoxStep).
     const CameraView& cam = frame.cameras[frame.mainCamera].view;
     float reach = std::min(frame.environment.shadowDistance, cam.farClip);
     float tanHalf = std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
     Vec3 farCorner{tanHalf * cam.aspect() * reach, tanHalf * reach, reach};
     float mid = reach * 0.5f;
     Vec3 center = cam.position + cam.forward() * mid;
-    float radius = std::max(glm::length(farCorner - Vec3(0, 0, mid)), 1.f);
+    float viewRadius = std::max(glm::length(farCorner - Vec3(0, 0, mid)), 1.f);
+    // The step follows the view's reach, rounded to quarter octaves so it holds still too; the
+    // box grows by the most a snap can move the centre away from the view.
+    float step = std::exp2(std::round(std::log2(viewRadius * kShadowBoxStep) * 4.f) / 4.f);
+    float radius = viewRadius + step * 0.8660254f;
+    float texel = 2.f * radius / kShadowMapSize;
+    step = std::max(texel, std::round(step / texel) * texel);  // whole texels: no shimmering
     Vec3 dir = Normalized(frame.sun.direction);
     Vec3 up = std::fabs(dir.y) > 0.99f ? kVec3Forward : kVec3Up;
     float back = radius + 60.f;  // casters behind the view sphere (tall buildings) still count
     Mat4 view = glm::lookAtLH(Vec3(0.f), dir, up);
     Vec3 lc = Vec3(view * Vec4(center, 1.f));
-    float texel = 2.f * radius / kShadowMapSize;
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
+    lc = (glm::floor(lc / step) + 0.5f) * step;
     Mat4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
                                 lc.z - back, lc.z + radius);
     return proj * view;
 }
 
-void GlRenderer::shadowPass(const RenderFrame& frame, const Mat4& lightVP, RenderStats& stats) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+uint64_t GlRenderer::largeCasterKey(const RenderFrame& frame, const Frustum& lightFrustum) {
+    // Order-independent, so a change in draw order alone does not redraw the cache.
+    uint64_t key = 0x9e3779b97f4a7c15ull;
+    for (const DrawItem& d : frame.cameras[frame.mainCamera].draws) {
+        if (!d.mesh || d.shadowCasting == ShadowCastingMode::Off) continue;
+        if (d.mesh->vertices().size() <= kBatchedCasterVertices) continue;
+        if (!lightFrustum.intersects(d.worldBounds)) continue;
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](const void* p, size_t n) {
+            for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+        };
+        uint64_t id = d.mesh->id();
+        uint32_t version = d.mesh->version();
+        mix(&id, sizeof id);
+        mix(&version, sizeof version);
+        mix(glm::value_ptr(d.model), sizeof(Mat4));
+        key += h * 0xff51afd7ed558ccdull + (h >> 29);
+    }
+    return key;
+}
+
+void GlRenderer::drawCasters(const RenderFrame& frame, const Mat4& lightVP, bool large,
+                             RenderStats& stats) {
     glEnable(GL_DEPTH_TEST);  // without the test GL writes no depth at all
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);  // thin walls and planes cast from either side
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.f, 4.f);
     glUseProgram(depthProgram_);
     Frustum lightFrustum(lightVP);
-    // A caster counts only if its shadow can fall into the shadowed part of the view: its box
-    // swept along the light must meet the main camera's view cut at the shadow distance.
+    // A small caster counts only if its shadow can fall into the shadowed part of the view: its
+    // box swept along the light must meet the main camera's view cut at the shadow distance.
+    // Large casters fill the whole box, as they are kept while the camera moves within it.
     CameraView near = frame.cameras[frame.mainCamera].view;
     near.farClip = std::max(near.nearClip * 2.f, std::min(near.farClip, frame.environment.shadowDistance));
     Frustum shadowedView = near.frustum();
     Vec3 sweep = Normalized(frame.sun.direction) * kShadowSweep;
     for (const DrawItem& d : frame.cameras[frame.mainCamera].draws) {
         if (!d.mesh || d.shadowCasting == ShadowCastingMode::Off) continue;
+        if ((d.mesh->vertices().size() > kBatchedCasterVertices) != large) continue;
         if (!lightFrustum.intersects(d.worldBounds)) continue;
-        Bounds swept = d.worldBounds;
-        swept.encapsulate(Bounds{d.worldBounds.min + sweep, d.worldBounds.max + sweep});
-        if (!shadowedView.intersects(swept)) continue;
-        if (d.mesh->vertices().size() <= kBatchedCasterVertices) {
+        if (!large) {
+            Bounds swept = d.worldBounds;
+            swept.encapsulate(Bounds{d.worldBounds.min + sweep, d.worldBounds.max + sweep});
+            if (!shadowedView.intersects(swept)) continue;
             // Small pieces (body parts, props) go into one batch, moved on the CPU: a draw
             // call costs a software rasteriser more than transforming a few hundred points.
             uint32_t base = uint32_t(batchPositions_.size());
             for (const MeshVertex& v : d.mesh->vertices())
                 batchPositions_.push_back(Vec3(d.model * Vec4(v.position, 1.f)));
-            for (uint32_t i : d.mesh->indices()) batchIndices_.push_back(base + i);
+            auto& indices = isClosed(*d.mesh) ? batchIndices_ : batchOpenIndices_;
+            for (uint32_t i : d.mesh->indices()) indices.push_back(base + i);
             continue;
         }
         GpuMesh* g = upload(*d.mesh);
@@ -358,7 +445,9 @@ void GlRenderer::shadowPass(const RenderFrame& frame, const Mat4& lightVP, Rende
         glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.shadowDraws;
     }
-    if (!batchIndices_.empty()) {
+    if (!batchIndices_.empty() || !batchOpenIndices_.empty()) {
+        size_t closedCount = batchIndices_.size();
+        batchIndices_.insert(batchIndices_.end(), batchOpenIndices_.begin(), batchOpenIndices_.end());
         glUniformMatrix4fv(depthMvp_, 1, GL_FALSE, glm::value_ptr(lightVP));
         glBindVertexArray(batchVao_);
         glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
@@ -366,12 +455,47 @@ void GlRenderer::shadowPass(const RenderFrame& frame, const Mat4& lightVP, Rende
                      batchPositions_.data(), GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batchIndices_.size() * sizeof(uint32_t)),
                      batchIndices_.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(batchIndices_.size()), GL_UNSIGNED_INT, nullptr);
-        ++stats.shadowDraws;
+        if (closedCount > 0) {
+            // Closed pieces cast from their far side alone: half the triangles to set up,
+            // and the depth lies behind the lit surface instead of on it.
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+            glCullFace(GL_FRONT);
+            glDrawElements(GL_TRIANGLES, GLsizei(closedCount), GL_UNSIGNED_INT, nullptr);
+            glDisable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            ++stats.shadowDraws;
+        }
+        if (batchIndices_.size() > closedCount) {
+            glDrawElements(GL_TRIANGLES, GLsizei(batchIndices_.size() - closedCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(closedCount * sizeof(uint32_t)));
+            ++stats.shadowDraws;
+        }
     }
     batchPositions_.clear();
     batchIndices_.clear();
+    batchOpenIndices_.clear();
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::shadowPass(const RenderFrame& frame, const Mat4& lightVP, RenderStats& stats) {
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    uint64_t key = largeCasterKey(frame, Frustum(lightVP));
+    if (!cacheValid_ || key != cacheKey_ || cacheLightVP_ != lightVP) {
+        glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(frame, lightVP, true, stats);
+        cacheValid_ = true;
+        cacheKey_ = key;
+        cacheLightVP_ = lightVP;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    drawCasters(frame, lightVP, false, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -582,10 +706,11 @@ void GlRenderer::drawFrame(const RenderFrame* frame, RenderStats& stats) {
         if (shadows) {
             int interval = std::max(1, frame->environment.shadowUpdateInterval);
             Vec3 dir = Normalized(frame->sun.direction);
+            Mat4 fitted = fitShadow(*frame);
             bool due = !shadowValid_ || frameNumber_ - shadowFrame_ >= interval ||
-                       Dot(dir, shadowDirection_) < 0.9999f;
+                       Dot(dir, shadowDirection_) < 0.9999f || fitted != shadowLightVP_;
             if (due) {
-                shadowLightVP_ = fitShadow(*frame);
+                shadowLightVP_ = fitted;
                 shadowPass(*frame, shadowLightVP_, stats);
                 shadowValid_ = true;
                 shadowFrame_ = frameNumber_;
@@ -594,6 +719,7 @@ void GlRenderer::drawFrame(const RenderFrame* frame, RenderStats& stats) {
             lightVP = shadowLightVP_;
         } else {
             shadowValid_ = false;
+            cacheValid_ = false;
         }
         // Depth texture coordinates: clip -1..1 to 0..1 happens in the shader.
         for (const CameraPass& pass : frame->cameras) cameraPass(*frame, pass, lightVP, shadows, stats);

@@ -111,6 +111,41 @@ TEST_F(WindowScreenshot, SunShadowDarkensTheGroundBesideTheBox) {
     EXPECT_GT(darker, lit.width * lit.height / 300) << "the shadow map should darken some ground";
 }
 
+TEST_F(WindowScreenshot, MovedLevelCasterMovesItsShadow) {
+    // A caster big enough to be kept in the renderer's cached level depth: once it moves, the
+    // next shadow update must show it where it is now, not where it was cached.
+    auto withPillar = [&](float x) {
+        RenderFrame f = boxOnPlane(true);
+        f.cameras[0].draws.pop_back();
+        MeshPtr pillar = MeshBuilder::cylinder(0.6f, 3.f, 96);
+        DrawItem d;
+        d.mesh = pillar;
+        d.model = TRS({x, 1.5f, 0.f}, kQuatIdentity, kVec3One);
+        d.worldBounds = pillar->bounds().transformed(d.model);
+        d.albedo = {0.9f, 0.15f, 0.1f, 1.f};
+        f.cameras[0].draws.push_back(d);
+        f.environment.shadowUpdateInterval = 1;
+        return f;
+    };
+    RenderFrame left = withPillar(-2.5f), right = withPillar(2.5f), unshadowed = right;
+    ASSERT_GT(right.cameras[0].draws.back().mesh->vertices().size(), 256u);
+    unshadowed.sun.shadows = false;
+    PixelImage lit = shoot(unshadowed);
+    shoot(left);
+    PixelImage moved = shoot(right);
+    // The pillar stands right of centre on screen: its shadow darkens ground there, and no
+    // shadow of where it stood before is left on the other half.
+    int darkerLeft = 0, darkerRight = 0;
+    for (int y = 0; y < lit.height; ++y)
+        for (int x = 0; x < lit.width; ++x) {
+            const uint8_t *a = lit.at(x, y), *b = moved.at(x, y);
+            bool ground = a[1] > a[0] + 15 && a[1] > a[2] + 15;
+            if (ground && a[1] > b[1] + 30) ++(x < lit.width / 2 ? darkerLeft : darkerRight);
+        }
+    EXPECT_GT(darkerRight, lit.width * lit.height / 300) << "the moved pillar casts no shadow";
+    EXPECT_LT(darkerLeft, lit.width * lit.height / 2000) << "a stale shadow stayed behind";
+}
+
 TEST_F(WindowScreenshot, BloodOverlayReddensTheEdges) {
     RenderFrame f = boxOnPlane(false);
     f.effects.blood = 1.f;
