@@ -77,94 +77,83 @@ const char* packetTypeName(PacketType type) {
 
 namespace {
 
+template <typename T, typename WriteOne>
+void writeList(ByteWriter& w, const std::vector<T>& items, WriteOne writeOne) {
+    w.u16(static_cast<uint16_t>(items.size()));
+    for (const auto& item : items) writeOne(item);
+}
+
+// A count and that many items. `minBytes` is the smallest encoding of one item, so a count that
+// the rest of the packet cannot hold is refused before anything is allocated.
+template <typename T, typename ReadOne>
+std::vector<T> readList(ByteReader& r, size_t max, size_t minBytes, const char* tooMany, ReadOne readOne) {
+    uint16_t n = r.u16();
+    if (n > max || n * minBytes > r.remaining()) {
+        r.fail(tooMany);
+        return {};
+    }
+    std::vector<T> items(n);
+    for (auto& item : items) {
+        readOne(item);
+        if (!r.ok()) return {};
+    }
+    return items;
+}
+
 void writeStreams(ByteWriter& w, const std::vector<StreamEntry>& streams) {
-    w.u16(static_cast<uint16_t>(streams.size()));
-    for (const auto& s : streams) {
+    writeList(w, streams, [&](const StreamEntry& s) {
         w.i32(s.objectId);
         w.array(s.data);
-    }
+    });
 }
 
 std::vector<StreamEntry> readStreams(ByteReader& r) {
-    uint16_t n = r.u16();
-    if (n > kMaxStreamEntries || n * 6u > r.remaining()) {
-        r.fail("too many stream entries");
-        return {};
-    }
-    std::vector<StreamEntry> streams(n);
-    for (auto& s : streams) {
+    return readList<StreamEntry>(r, kMaxStreamEntries, 6, "too many stream entries", [&](StreamEntry& s) {
         s.objectId = r.i32();
         s.data = r.array(kMaxArguments);
-        if (!r.ok()) return {};
-    }
-    return streams;
+    });
 }
 
 void writeNames(ByteWriter& w, const std::vector<std::string>& names) {
-    w.u16(static_cast<uint16_t>(names.size()));
-    for (const auto& n : names) w.string(n);
+    writeList(w, names, [&](const std::string& n) { w.string(n); });
 }
 
 std::vector<std::string> readNames(ByteReader& r, size_t max) {
-    uint16_t n = r.u16();
-    if (n > max || n * 2u > r.remaining()) {
-        r.fail("too many names");
-        return {};
-    }
-    std::vector<std::string> names(n);
-    for (auto& s : names) s = r.string(kMaxNameBytes);
-    return names;
+    return readList<std::string>(r, max, 2, "too many names", [&](std::string& s) { s = r.string(kMaxNameBytes); });
 }
 
 void writePlayers(ByteWriter& w, const std::vector<PlayerInfo>& players) {
-    w.u16(static_cast<uint16_t>(players.size()));
-    for (const auto& p : players) {
+    writeList(w, players, [&](const PlayerInfo& p) {
         w.i32(p.actor);
         w.string(p.name);
-    }
+    });
 }
 
 std::vector<PlayerInfo> readPlayers(ByteReader& r) {
-    uint16_t n = r.u16();
-    if (n > kMaxListEntries || n * 6u > r.remaining()) {
-        r.fail("too many players");
-        return {};
-    }
-    std::vector<PlayerInfo> players(n);
-    for (auto& p : players) {
+    return readList<PlayerInfo>(r, kMaxListEntries, 6, "too many players", [&](PlayerInfo& p) {
         p.actor = r.i32();
         p.name = r.string(kMaxNameBytes);
-    }
-    return players;
+    });
 }
 
 void writeRooms(ByteWriter& w, const std::vector<RoomInfo>& rooms) {
-    w.u16(static_cast<uint16_t>(rooms.size()));
-    for (const auto& room : rooms) {
+    writeList(w, rooms, [&](const RoomInfo& room) {
         w.string(room.name);
         w.i32(room.players);
         w.i32(room.maxPlayers);
         w.boolean(room.open);
         w.properties(room.props);
-    }
+    });
 }
 
 std::vector<RoomInfo> readRooms(ByteReader& r) {
-    uint16_t n = r.u16();
-    if (n > kMaxListEntries || n * 13u > r.remaining()) {
-        r.fail("too many rooms");
-        return {};
-    }
-    std::vector<RoomInfo> rooms(n);
-    for (auto& room : rooms) {
+    return readList<RoomInfo>(r, kMaxListEntries, 13, "too many rooms", [&](RoomInfo& room) {
         room.name = r.string(kMaxNameBytes);
         room.players = r.i32();
         room.maxPlayers = r.i32();
         room.open = r.boolean();
         room.props = r.properties(kMaxRoomProperties);
-        if (!r.ok()) return {};
-    }
-    return rooms;
+    });
 }
 
 }  // namespace
