@@ -85,6 +85,10 @@ public:
     template <typename T> T* service() const;
     /// Sets (or replaces) the T service and returns it.
     template <typename T> T& setService(std::unique_ptr<T> service);
+    /// The peer's one block of class-wide game state T (default-constructed on first use):
+    /// values the game shares between every object of one peer, kept per engine so that
+    /// several peers in one process never see each other's.
+    template <typename T> T& shared();
     /// Adds an engine system built from (Engine&, args...).
     template <typename T, typename... Args> T& addSystem(Args&&... args);
     /// The first system of type T, or nullptr.
@@ -164,6 +168,11 @@ template <typename T> T& Engine::setService(std::unique_ptr<T> service) {
     T& ref = *service;
     setServiceEntry(typeid(T), std::shared_ptr<void>(std::move(service)));
     return ref;
+}
+
+template <typename T> T& Engine::shared() {
+    if (T* existing = service<T>()) return *existing;
+    return setService(std::make_unique<T>());
 }
 
 template <typename T, typename... Args> T& Engine::addSystem(Args&&... args) {
