@@ -1,5 +1,5 @@
 // Between the engine's Value (handler arguments) and the wire's NetValue. Object handles do not
-// travel; mixed arrays arrive but have no Value form (handlers take typed arrays).
+// travel; a mixed array is a ValueList (nested no deeper than the wire carries).
 #pragma once
 
 #include "engine/core/Value.h"

@@ -11,6 +11,7 @@ template <typename T> void writeList(std::ostream& o, const std::vector<T>& v) {
         if (i) o << ", ";
         if constexpr (std::is_same_v<T, std::string>) o << '"' << v[i] << '"';
         else if constexpr (std::is_same_v<T, bool>) o << (v[i] ? "true" : "false");
+        else if constexpr (std::is_same_v<T, Value>) o << v[i].toString();
         else o << v[i];
     }
     o << "]";
@@ -21,7 +22,7 @@ template <typename T> void writeList(std::ostream& o, const std::vector<T>& v) {
 const char* Value::typeName() const {
     static constexpr const char* kNames[] = {"none",   "bool",     "int",    "float",  "string",
                                              "Vec3",   "Quat",     "Object", "int[]",  "float[]",
-                                             "bool[]", "string[]", "Vec3[]", "Quat[]"};
+                                             "bool[]", "string[]", "Vec3[]", "Quat[]", "list"};
     static_assert(std::size(kNames) == std::variant_size_v<ValueData>);
     return kNames[index()];
 }

@@ -15,11 +15,15 @@
 namespace zs {
 
 class Object;
+struct Value;
+/// A list of mixed values (a peer message may carry, say, a position, a rotation and a number
+/// as one argument).
+using ValueList = std::vector<Value>;
 
 using ValueData = std::variant<std::monostate, bool, int32_t, float, std::string, Vec3, Quat,
                                Handle<Object>, std::vector<int32_t>, std::vector<float>,
                                std::vector<bool>, std::vector<std::string>, std::vector<Vec3>,
-                               std::vector<Quat>>;
+                               std::vector<Quat>, ValueList>;
 
 struct Value : ValueData {
     using ValueData::ValueData;
@@ -87,6 +91,7 @@ template <typename T> const char* valueTypeName() {
     else if constexpr (std::is_same_v<D, std::vector<std::string>>) return "string[]";
     else if constexpr (std::is_same_v<D, std::vector<Vec3>>) return "Vec3[]";
     else if constexpr (std::is_same_v<D, std::vector<Quat>>) return "Quat[]";
+    else if constexpr (std::is_same_v<D, ValueList>) return "list";
     else return "unsupported";
 }
 
