@@ -13,3 +13,8 @@ if(TARGET zs_content)
   target_link_libraries(zsurvive PRIVATE zs_content)
   target_compile_definitions(zsurvive PRIVATE ZS_HAVE_CONTENT=1)
 endif()
+# The level session (room client, direct launch, menu scene) joins after the content module.
+if(TARGET zs_session AND TARGET zs_player)
+  target_link_libraries(zsurvive PRIVATE zs_session)
+  target_compile_definitions(zsurvive PRIVATE ZS_HAVE_SESSION=1)
+endif()

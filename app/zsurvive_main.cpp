@@ -21,6 +21,10 @@
 #include <cstring>
 #endif
 
+#ifdef ZS_HAVE_SESSION
+#include "session/SessionModule.h"
+#endif
+
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -56,6 +60,11 @@ int main(int argc, char** argv) {
         args.push_back("demo");
     }
 #endif
+#endif
+#ifdef ZS_HAVE_SESSION
+    // After the content: the level scenes and templates exist, and the location keys are set
+    // before the start scene loads.
+    modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) { zs::installSession(engine, options); });
 #endif
     return zs::runApp(static_cast<int>(args.size()), args.data(), modules);
 }

@@ -1,0 +1,116 @@
+#include "tests/session/support/SessionPeer.h"
+
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/DeviceIdentity.h"
+#include "net/NetView.h"
+#include "player/PlayerMovement.h"
+#include "session/LevelManager.h"
+#include "session/PlayerSpawn.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace zs::test {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("zs-session-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+Vec3 spawnPointPosition(int index) { return Vec3(10.f * index, 0.f, 5.f); }
+Quat spawnPointRotation(int index) { return Euler(0.f, 90.f * index, 0.f); }
+
+namespace {
+
+PrefStore& makePrefs(Engine& engine, const TempDir& dir) {
+    return engine.setService(std::make_unique<PrefStore>(dir.path() / PrefStore::kFileName));
+}
+
+}  // namespace
+
+SessionPeer::SessionPeer(const std::filesystem::path& identityDir) : prefs(makePrefs(engine, prefsDir)) {
+    if (auto identity = DeviceIdentity::loadOrCreate(identityDir.string()))
+        engine.setService(std::make_unique<DeviceIdentity>(std::move(*identity)));
+}
+
+SessionPeer::~SessionPeer() = default;
+
+void SessionPeer::registerTestLevel(bool withTemplate) {
+    engine.scenes().registerScene("test_level", [](Scene& s) {
+        Object& level = s.createObject("Level");
+        auto& manager = level.addComponent<LevelManager>();
+        for (int i = 0; i < 3; ++i)
+            manager.zones.push_back(s.createObject("Zone" + std::to_string(i), &level.transform()).handle());
+        Object& sun = s.createObject("Sun");
+        sun.addComponent<Light>();
+        manager.theSun = sun.handle();
+
+        Object& session = s.createObject("Session");
+        session.addComponent<NetView>().viewId = 1;
+        session.addComponent<PlayerSpawn>().fwdVector = kTestForward;
+        for (int i = 0; i < 3; ++i) {
+            Object& point = s.createObject("SpawnPoint" + std::to_string(i), &session.transform());
+            point.transform().setPosition(spawnPointPosition(i));
+            point.transform().setRotation(spawnPointRotation(i));
+            point.addComponent<MeshRenderer>();
+        }
+    });
+    if (!withTemplate) return;
+    engine.templates().add(PlayerSpawn::kPlayerTemplate, [](Scene& s) -> Object& {
+        Object& o = s.createObject("TestSurvivor");
+        o.addComponent<NetView>();
+        // Only a holder for the look direction here: the controller itself stays off.
+        o.addComponent<PlayerMovement>().setEnabled(false);
+        return o;
+    });
+}
+
+PlayerSpawn* SessionPeer::spawn() const { return engine.findObjectOfType<PlayerSpawn>(); }
+
+std::vector<Object*> SessionPeer::players() const {
+    std::vector<Object*> mine, others;
+    for (PlayerMovement* m : engine.findObjectsOfType<PlayerMovement>(true)) {
+        NetView* view = m->getComponent<NetView>();
+        if (!view) continue;
+        (view->isMine() ? mine : others).push_back(&m->object());
+    }
+    mine.insert(mine.end(), others.begin(), others.end());
+    return mine;
+}
+
+Object* SessionPeer::localPlayer() const {
+    for (Object* o : players())
+        if (o->getComponent<NetView>()->isMine()) return o;
+    return nullptr;
+}
+
+bool runUntil(std::initializer_list<SessionPeer*> peers, const std::function<bool()>& done, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        for (SessionPeer* p : peers) p->engine.runFrame(1.f / 60.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void runFor(std::initializer_list<SessionPeer*> peers, double seconds) {
+    runUntil(peers, [] { return false; }, seconds);
+}
+
+}  // namespace zs::test
