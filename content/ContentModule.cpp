@@ -8,26 +8,40 @@
 #include "content/HumanoidBuilder.h"
 #include "content/HumanoidRig.h"
 #include "content/LoopWalker.h"
+#include "content/MapTemplateScene.h"
 #include "content/OnePieceSkin.h"
 #include "content/OrbitCameraController.h"
 #include "content/PickupModels.h"
+#include "content/SurvivorAimPose.h"
+#include "content/SurvivorTemplate.h"
+#include "content/TouchControlsView.h"
 #include "content/WeaponModels.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
+#include "player/PlayerModule.h"
+#include "session/SessionModule.h"
 
 namespace zs {
 
 void registerContentTypes() {
+    // Level files place lights, cameras and renderers by type name.
+    registerRenderTypes();
     TypeRegistry::registerType<AmbientSound>();
     TypeRegistry::registerType<AutoDestroy>();
     TypeRegistry::registerType<HumanoidRig>();
     TypeRegistry::registerType<LoopWalker>();
     TypeRegistry::registerType<OnePieceSkin>();
     TypeRegistry::registerType<OrbitCameraController>();
+    TypeRegistry::registerType<SurvivorAimPose>();
+    TypeRegistry::registerType<TouchControlsView>();
 }
 
 void registerContent(Engine& engine) {
     registerContentTypes();
+    // The survivor's and the session's components, which the templates and level files use.
+    registerPlayerTypes();
+    registerSessionTypes();
     ContentLibrary::of(engine);
     engine.templates().add("humanoid_survivor",
                            [](Scene& s) -> Object& { return HumanoidBuilder::build(s, HumanoidLook::survivor(), "Survivor"); });
@@ -36,7 +50,9 @@ void registerContent(Engine& engine) {
     WeaponModels::registerTemplates(engine);
     PickupModels::registerTemplates(engine);
     EffectTemplates::registerTemplates(engine);
+    SurvivorTemplate::registerTemplates(engine);
     DemoScene::registerScene(engine);
+    MapTemplateScene::registerScene(engine);
 }
 
 }  // namespace zs

@@ -1,10 +1,13 @@
-// Puts the content kit into an engine: its component types (creatable from scene files), the
-// shared look, every template (weapons, pick-ups, explosives, effects, humanoids, the demo's)
-// and the scenes (the demo).
+// Puts the content kit into an engine: its component types (creatable from scene files) with the
+// survivor's and the session's, the shared look, every template (weapons, pick-ups, explosives,
+// effects, humanoids, survivors, the levels' and the demo's) and the scenes (the demo and the
+// first level).
 //
 // Templates: "humanoid_survivor", "humanoid_zombie", "weapon_<name>" for the ten weapons,
 // "pickup_ammo", "pickup_medkit", "pickup_armor", "grenade", "bomb", the "fx_..." effects
-// (EffectTemplates.h), and the demo's (DemoScene.h).
+// (EffectTemplates.h), the survivors "Mult_MainPlayerLocal_S", "..._M", "..._F"
+// (SurvivorTemplate.h), "level_camera" (MapTemplateScene.h) and the demo's (DemoScene.h).
+// Scenes: "demo", "map_template".
 #pragma once
 
 namespace zs {

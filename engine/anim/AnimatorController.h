@@ -65,6 +65,9 @@ struct AnimatorState {
     std::shared_ptr<const AnimationClip> clip;  ///< none: the bind pose, length 1 s
     float speed = 1.f;
     std::string speedParameter;  ///< float parameter multiplied into speed; empty for none
+    /// Float parameter (degrees) turning the state's root motion about the vertical axis, so
+    /// one clip can travel in the direction a parameter names; empty for none.
+    std::string rootYawParameter;
     std::vector<std::shared_ptr<StateBehaviour>> behaviours;
     std::vector<AnimatorTransition> transitions;
 };

@@ -97,11 +97,16 @@ void AnimatorStateMachine::setController(std::shared_ptr<const AnimatorControlle
             State s;
             s.def = &sd;
             s.hash = animatorHash(sd.name);
-            if (!sd.speedParameter.empty()) {
-                int32_t h = animatorHash(sd.speedParameter);
+            auto paramIndex = [&](const std::string& name) {
+                int found = -1;
+                if (name.empty()) return found;
+                int32_t h = animatorHash(name);
                 for (size_t p = 0; p < params_.size(); ++p)
-                    if (params_[p].hash == h) s.speedParam = int(p);
-            }
+                    if (params_[p].hash == h) found = int(p);
+                return found;
+            };
+            s.speedParam = paramIndex(sd.speedParameter);
+            s.yawParam = paramIndex(sd.rootYawParameter);
             if (sd.clip) {
                 s.length = sd.clip->length > kEpsilon ? sd.clip->length : 1.f;
                 s.loop = sd.clip->loop;
@@ -465,7 +470,9 @@ void AnimatorStateMachine::update(float deltaTime) {
             auto add = [&](const State& s, float spd, float time, float weight) {
                 if (!s.def->clip || weight <= 0.f) return;
                 if (!s.loop && time - deltaTime * spd / s.length >= 1.f) return;  // clip has ended
-                rootDeltaPos_ += s.def->clip->rootVelocity * (spd * deltaTime * weight);
+                Vec3 v = s.def->clip->rootVelocity;
+                if (s.yawParam >= 0) v = AngleAxis(params_[s.yawParam].f, kVec3Up) * v;
+                rootDeltaPos_ += v * (spd * deltaTime * weight);
                 rootDeltaEuler_ += s.def->clip->rootAngularVelocity * (spd * deltaTime * weight);
             };
             add(cur, spdA, l.time, 1.f - w);

@@ -125,6 +125,7 @@ private:
         const AnimatorState* def = nullptr;
         int32_t hash = 0;
         int speedParam = -1;
+        int yawParam = -1;
         float length = 1.f;
         bool loop = true;
         std::vector<std::pair<int, int>> channels;  // bone, channel index

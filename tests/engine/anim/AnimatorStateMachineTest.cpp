@@ -305,5 +305,25 @@ TEST_F(AnimatorRig, RootMotionFollowsStateSpeedAndBlendsDuringFades) {
     EXPECT_NEAR(sm.rootDeltaPosition().z, (0.5f * 1.5f + 0.5f * 4.f) * 0.5f, 1e-4f);
 }
 
+TEST_F(AnimatorRig, RootYawParameterTurnsTheStatesTravel) {
+    controller->floatParam("Angle", 0.f);
+    layer(0).states = {state("Run", poseClip("run", 0.f, 1.f, 4.f))};
+    layer(0).states[0].rootYawParameter = "Angle";
+    bind();
+    struct Case {
+        float angle;
+        Vec3 expected;
+    };
+    // Degrees about the vertical: +90 travels to the right (+x), -90 to the left, 180 back.
+    for (const Case& c : {Case{0.f, {0.f, 0.f, 0.4f}}, Case{90.f, {0.4f, 0.f, 0.f}}, Case{-90.f, {-0.4f, 0.f, 0.f}},
+                          Case{180.f, {0.f, 0.f, -0.4f}}}) {
+        sm.setFloat("Angle", c.angle);
+        sm.update(0.1f);
+        const Vec3 d = sm.rootDeltaPosition();
+        EXPECT_NEAR(d.x, c.expected.x, 1e-4f) << c.angle;
+        EXPECT_NEAR(d.z, c.expected.z, 1e-4f) << c.angle;
+    }
+}
+
 }  // namespace
 }  // namespace zs
