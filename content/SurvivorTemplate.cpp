@@ -290,7 +290,7 @@ Object& SurvivorTemplate::build(Scene& scene, Look look) {
     pm.meleeCam = meleeCam.handle();
 
     // ---- camera rig ---------------------------------------------------------------------------
-    pm.camDefTPSLocalPos = {0.6f, 0.25f, -2.3f};
+    pm.camDefTPSLocalPos = {0.7f, 0.3f, -3.f};
     pm.camAimingOffset = {0.5f, 0.12f, -1.1f};
     // Side view: 9 back along the heading, 1.4 to its right, 1.5 above the pivot.
     pm.camDefSideLocalPos = {9.f, 1.5f, 1.4f};
