@@ -291,14 +291,7 @@ void PlayerMovement::UpdateOriginal(ZPlayerInput* in, bool bot) {
         if (a) a->setFloat("WalkStopAngle", moveStartAngle);
     }
 
-    if (owner_) {
-        if (in) SprintHandler(*in, a);
-    } else {
-        SprintHandlerMultiplayer(lastSprintDown_, lastSprintUp_, a);
-    }
-    if (in && in->GetButtonDown("Fire3")) toGrenadeThrow();
-    if (!bot) groundDetect(*b, a);
-    if (owner_ && !bot && in) aimingZoom(*in, true);
+    finishStep(in, bot, *b, a, true);
 }
 
 void PlayerMovement::UpdatePlatformer(ZPlayerInput* in, bool bot) {
@@ -351,14 +344,19 @@ void PlayerMovement::UpdatePlatformer(ZPlayerInput* in, bool bot) {
         a->setFloat("WalkStartAngle", moveStartAngle);
     }
 
+    finishStep(in, bot, *b, a, false);
+}
+
+// The end both movement steps share: sprint, the grenade button, ground and the aiming zoom.
+void PlayerMovement::finishStep(ZPlayerInput* in, bool bot, Transform& b, Animator* a, bool rig) {
     if (owner_) {
         if (in) SprintHandler(*in, a);
     } else {
         SprintHandlerMultiplayer(lastSprintDown_, lastSprintUp_, a);
     }
     if (in && in->GetButtonDown("Fire3")) toGrenadeThrow();
-    if (!bot) groundDetect(*b, a);
-    if (owner_ && !bot && in) aimingZoom(*in, false);
+    if (!bot) groundDetect(b, a);
+    if (owner_ && !bot && in) aimingZoom(*in, rig);
 }
 
 void PlayerMovement::SprintHandler(ZPlayerInput& in, Animator* a) {

@@ -185,6 +185,7 @@ private:
     void setMoveFloats(Animator* a, float dt, bool tps, float extra);
     void SprintHandler(ZPlayerInput& in, Animator* a);
     void SprintHandlerMultiplayer(bool buttonDown, bool buttonUp, Animator* a);
+    void finishStep(ZPlayerInput* in, bool bot, Transform& body, Animator* a, bool rig);
     void groundDetect(Transform& body, Animator* a);
     /// A collider of this survivor's own object tree.
     bool isOwnCollider(const Collider& c) const;

@@ -12,14 +12,8 @@ namespace {
 using test::RigOptions;
 using test::SurvivorRig;
 
-RigOptions behindTheShoulder() {
-    RigOptions o;
-    o.withPrefs = true;
-    o.locationNum = 1;  // map1_1
-    return o;
-}
-
-void steps(SurvivorRig& rig, int n) { rig.engine.runFrames(n, 0.02f); }
+using test::behindTheShoulder;
+using test::steps;
 
 TEST(PlayerAimRig, ZombieUnderTheAimSetsPrimaryFireAndTheSkyKeepsIt) {
     SurvivorRig rig(behindTheShoulder());

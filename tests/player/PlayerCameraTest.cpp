@@ -13,15 +13,8 @@ namespace {
 using test::RigOptions;
 using test::SurvivorRig;
 
-RigOptions behindTheShoulder() {
-    RigOptions o;
-    o.withPrefs = true;
-    o.locationNum = 1;  // map1_1
-    return o;
-}
-
-// Frames of one fixed step each, so colliders added between frames are in the world at once.
-void steps(SurvivorRig& rig, int n) { rig.engine.runFrames(n, 0.02f); }
+using test::behindTheShoulder;
+using test::steps;
 
 TEST(PlayerCameraRig, SlidesInFrontOfAWallAndReturnsSlowly) {
     SurvivorRig rig(behindTheShoulder());

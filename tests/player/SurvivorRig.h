@@ -171,4 +171,15 @@ struct SurvivorRig {
     PlayerMovement* pm = nullptr;
 };
 
+// A rig in a location that starts behind the shoulder ("map1_1").
+inline RigOptions behindTheShoulder() {
+    RigOptions o;
+    o.withPrefs = true;
+    o.locationNum = 1;
+    return o;
+}
+
+// Frames of one fixed step each, so colliders added between frames are in the world at once.
+inline void steps(SurvivorRig& rig, int n) { rig.engine.runFrames(n, 0.02f); }
+
 }  // namespace zs::test
