@@ -51,13 +51,20 @@ int main(int argc, char** argv) {
         zs::registerContent(engine);
     });
 #ifdef ZS_HAVE_WINDOWED_PLATFORM
-    // With a window and no scene asked for, show the demo.
-    bool sceneOrHeadless = false;
-    for (int i = 1; i < argc; ++i)
-        sceneOrHeadless |= std::strcmp(argv[i], "--scene") == 0 || std::strcmp(argv[i], "--headless") == 0;
-    if (!sceneOrHeadless) {
+    // With a window and no scene asked for, play the first level's first sector.
+    auto given = [&](const char* option) {
+        const size_t n = std::strlen(option);
+        for (int i = 1; i < argc; ++i)
+            if (std::strncmp(argv[i], option, n) == 0 && (argv[i][n] == '\0' || argv[i][n] == '=')) return true;
+        return false;
+    };
+    if (!given("--scene") && !given("--headless")) {
         args.push_back("--scene");
-        args.push_back("demo");
+        args.push_back("map_template");
+        if (!given("--sector")) {
+            args.push_back("--sector");
+            args.push_back("0");
+        }
     }
 #endif
 #endif

@@ -191,7 +191,13 @@ float ZPlayerInput::GetAxis(std::string_view name) {
     auto it = axes.find(name);
     if (it == axes.end()) it = axes.emplace(std::string(name), 0.f).first;
     float value = it->second;
-    if (desktopInput()) value += input().getAxis(name);
+    if (desktopInput()) {
+        float keys = input().getAxis(name);
+        // Keys are all or nothing; held "Walk" gives them the stick's walking speed.
+        if ((name == "Horizontal" || name == "Vertical") && input().getButton("Walk"))
+            keys = Clamp(keys, -kWalkSpeed, kWalkSpeed);
+        value += keys;
+    }
     return value;
 }
 

@@ -70,6 +70,7 @@ InputBindings InputBindings::defaults() {
     b.set({"Fire3", false, {key("g")}, {}});
     b.set({"Melee", false, {key("f"), key("v")}, {}});
     b.set({"Sprint", false, {key("left shift")}, {}});
+    b.set({"Walk", false, {key("left alt"), key("caps lock")}, {}});
     b.set({"Weapon", false, {key("q")}, {}});
     b.set({"Perks", false, {key("e")}, {}});
     b.set({"Cancel", false, {key("escape")}, {}});

@@ -160,6 +160,21 @@ TEST_F(InputRig, DesktopInputMergesTheEngineInputOnlyForALocalHumanWithoutTouch)
     EXPECT_TRUE(desk.GetButtonDown("Weapon"));
 }
 
+TEST_F(InputRig, HeldWalkGivesTheMovementKeysTheSticksWalkingSpeed) {
+    Input& engineInput = engine.input();
+    ZPlayerInput& z = scene.createObject("S").addComponent<ZPlayerInput>();
+    z.isLocal = true;
+    engineInput.setKey("a", true);  // "Horizontal" -1
+    engineInput.setKey("w", true);  // "Vertical" +1
+    EXPECT_FLOAT_EQ(z.GetAxis("Horizontal"), -1.f);
+    engineInput.setButton("Walk", true);
+    EXPECT_FLOAT_EQ(z.GetAxis("Horizontal"), -0.2f);
+    EXPECT_FLOAT_EQ(z.GetAxis("Vertical"), 0.2f);
+    // Only the movement keys walk; the look axes keep their scale.
+    engineInput.addMouseDelta({30.f, 0.f});
+    EXPECT_FLOAT_EQ(z.GetAxis("Mouse X"), engineInput.getAxis("Mouse X"));
+}
+
 TEST_F(InputRig, RelayedControlsApplyOnlyToRegisteredButtons) {
     ZPlayerInput& replica = scene.createObject("Replica").addComponent<ZPlayerInput>();
     replica.isLocal = false;
