@@ -89,7 +89,6 @@ void CameraSFXProcessor::lateUpdate() {
 Routine CameraSFXProcessor::flyOut() {
     const Vec3 offset = anchorOffset();
     sfxInProcess = true;
-    const Vec3 bombAt = PerksProcessor::shared(engine()).redeemerPos;
     while (true) {
         Camera* cam = mainCamera.get();
         Object* anchor = cameraAnchor.get();
@@ -98,6 +97,8 @@ Routine CameraSFXProcessor::flyOut() {
         const Vec3 goal = anchor->transform().position() + offset;
         if (Distance(ct.position(), goal) <= 2.f) break;
         const Vec3 p = LerpUnclamped(ct.position(), goal, 0.05f);
+        // Read every frame: another survivor's airstrike on this peer moves the bomb point.
+        const Vec3 bombAt = PerksProcessor::shared(engine()).redeemerPos;
         ct.setPositionAndRotation(p, Lerp(ct.rotation(), LookRotation(bombAt - p, kVec3Up), 0.05f));
         co_await nextFrame();
     }

@@ -140,6 +140,14 @@ void ZPlayerInput::awake() {
     float gain = keys::resolGain.def;
     if (const PrefStore* prefs = engine().service<PrefStore>()) gain = keys::resolGain.read(*prefs);
     screenDpi = gain * input().dpi();
+    // Every stick and pad distance is measured in inches of this density, and the look axes
+    // divide by it: a damaged gain in the store would make the stick run at any touch and the
+    // look axes infinite.
+    if (!std::isfinite(screenDpi) || screenDpi <= 0.f) {
+        logError("ZPlayerInput: the stored \"", keys::resolGain.name, "\" of ", gain,
+                 " gives no usable screen density; using the screen's own ", input().dpi());
+        screenDpi = input().dpi();
+    }
     isDead = false;
     // The view is added before this component, so its identity (owner or replica) is known.
     NetView* view = getComponent<NetView>();

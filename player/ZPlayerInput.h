@@ -42,7 +42,8 @@ public:
     bool isAI = false;
     /// Seconds between semi-automatic shots; a double tap on the stick toggles 0.3 / 0.7.
     float semiAutoRate = 0.3f;
-    /// Screen pixels per inch times the "resolGain" setting (set at creation).
+    /// Screen pixels per inch times the "resolGain" setting (set at creation); the screen's
+    /// own density when the stored gain gives none that is positive and finite.
     float screenDpi = 72.f;
     /// ClipLibrary name of the sound played when semiAutoRate is toggled.
     std::string fireRateSwitchSound;

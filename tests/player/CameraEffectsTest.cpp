@@ -61,6 +61,24 @@ TEST(CameraEffects, SecondFlyOutWaitsForTheFirstToReturn) {
     EXPECT_TRUE(rig.pm->sfxInProgress);
 }
 
+TEST(CameraEffects, FlyOutFollowsTheBombPointWhileItMoves) {
+    EffectsRig rig;
+    auto& bomb = PerksProcessor::shared(rig.engine).redeemerPos;
+    bomb = {0.f, 0.f, 40.f};
+    rig.frames(2);
+    CameraSFXProcessor::shared(rig.engine).sfxTrig = true;
+    rig.frames(2);
+    // Another survivor's airstrike on this peer moves the point while the camera flies out.
+    bomb = {0.f, 0.f, -40.f};
+    const Vec3 out = rig.anchor->transform().position() + 30.f * kVec3Back + 30.f * kVec3Up;
+    int frames = 0;
+    while (Distance(rig.cam->transform().position(), out) > 2.f && frames++ < 500) rig.frames(1);
+    ASSERT_LT(frames, 500);
+    rig.frames(5);  // holding over the bomb
+    const Vec3 cam = rig.cam->transform().position();
+    EXPECT_GT(Dot(rig.cam->transform().forward(), Normalized(bomb - cam)), 0.95f);
+}
+
 TEST(CameraEffects, ReplicasAndBotsLeaveTheTriggerAndKeysAlone) {
     for (bool replica : {true, false}) {
         test::RigOptions o;

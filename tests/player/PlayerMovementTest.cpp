@@ -86,6 +86,32 @@ TEST(PlayerMovementInput, StickDirectionClampAndStopping) {
     EXPECT_NEAR(rig.anim->getFloat("WalkStopAngle"), 90.f, 1e-4f);
 }
 
+TEST(PlayerMovementInput, AimAnglesFollowTheLastLookDirection) {
+    struct Case {
+        bool tps;
+        bool bot;
+        Vec3 look;
+        float hor, ver;
+    };
+    const float d = std::sqrt(0.5f);
+    for (Case c : {Case{false, false, {d, 0.f, d}, 45.f, 0.f}, Case{false, false, {-d, 0.f, d}, -45.f, 0.f},
+                   Case{false, false, {0.f, d, d}, 0.f, 45.f}, Case{false, false, {0.f, -1.f, 0.f}, 0.f, -90.f},
+                   Case{true, false, {-d, -d, 0.f}, -90.f, -45.f}, Case{true, true, {d, 0.f, d}, 45.f, 0.f},
+                   Case{false, true, {d, d, 0.f}, 0.f, 0.f}}) {
+        RigOptions o;
+        o.bot = c.bot;
+        SurvivorRig rig(o);
+        rig.frames(1);
+        if (c.tps) rig.pm->camType = CamType::tps;  // bots keep the side view of the location
+        // The movement step reads what the camera routine of the previous frame left.
+        rig.pm->lookFwd = c.look;
+        rig.pm->lookFwdXZ = Normalized(Vec3(c.look.x, 0.f, c.look.z));
+        rig.frames(1);
+        EXPECT_NEAR(rig.pm->HorAimAngle, c.hor, 1e-3f) << c.look.x << "," << c.look.y << "," << c.look.z;
+        EXPECT_NEAR(rig.pm->VerAimAngle, c.ver, 1e-3f) << c.look.x << "," << c.look.y << "," << c.look.z;
+    }
+}
+
 TEST(PlayerMovementInput, SideViewLaneAssist) {
     struct Case {
         float z;

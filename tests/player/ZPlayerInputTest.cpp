@@ -1,8 +1,11 @@
 // The survivor's input on one engine: the edge rules of the four questions, the desktop merge,
 // the touch stick, look pad and zoom strip, the stick graphics and the switches.
+#include "data/PrefKeys.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Object.h"
@@ -15,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace zs {
 namespace {
@@ -115,6 +122,7 @@ TEST_F(InputRig, ADeadSurvivorReadsNoButtonsButAxesStillWork) {
     EXPECT_TRUE(in->buttonTrigDown.at("Fire1")) << "the press stays waiting";
     in->PrimaryFire(false);
     EXPECT_FALSE(in->GetButtonUp("Fire1"));
+    EXPECT_TRUE(in->buttonTrigUp.at("Fire1")) << "and so does the release";
     in->updateAxis("Mouse X", 2.f);
     EXPECT_EQ(in->GetAxis("Mouse X"), 2.f);
     // The engine's own buttons do not count either.
@@ -335,6 +343,31 @@ TEST_F(InputRig, TheLookPadCarriesEachFramesMotionAndIgnoresTheTopStrip) {
     EXPECT_EQ(in->tm.R.fID, 3);
 }
 
+TEST_F(InputRig, ATouchGoesToTheZoneItLandsInWithTheMiddleIncludingItsEdges) {
+    enum Zone { kStick, kZoom, kPad, kNone };
+    struct Case {
+        Vec2 at;
+        Zone zone;
+    };
+    const float top = kHeight - 0.4f * kDpi;
+    const Case cases[] = {
+        {{0.f, 300.f}, kStick},   {{399.f, 300.f}, kStick}, {{400.f, 300.f}, kZoom},
+        {{600.f, 300.f}, kZoom},  {{601.f, 300.f}, kPad},   {{999.f, top}, kPad},
+        {{999.f, top + 1.f}, kNone}, {{500.f, kHeight - 1.f}, kZoom},
+    };
+    int finger = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+        touch(finger, TouchPhase::Began, c.at);
+        EXPECT_EQ(in->tm.L.fID == finger, c.zone == kStick);
+        EXPECT_EQ(in->tm.C.fID == finger, c.zone == kZoom);
+        EXPECT_EQ(in->tm.R.fID == finger, c.zone == kPad);
+        touch(finger, TouchPhase::Ended, c.at);
+        wait(0.6f);
+        ++finger;
+    }
+}
+
 TEST_F(InputRig, ANewFingerInAZoneTakesItsTrackerOver) {
     touch(1, TouchPhase::Began, Vec2(100.f, 300.f));
     touch(2, TouchPhase::Began, Vec2(300.f, 300.f));
@@ -426,6 +459,48 @@ TEST_F(InputRig, BotsAndReplicasIgnoreTheScreen) {
         EXPECT_EQ(z.tm.L.fID, -1);
         EXPECT_FLOAT_EQ(z.GetAxis("Horizontal"), 0.2f);
         touch(bot ? 1 : 2, TouchPhase::Ended, Vec2(200.f, 300.f));
+    }
+}
+
+// ---- screen density -----------------------------------------------------------------------------
+
+TEST(ZPlayerInputDensity, TheStoredGainScalesTheDensityAndADamagedOneFallsBackToTheScreens) {
+    struct Case {
+        std::optional<float> gain;
+        float dpi;
+        bool error;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {std::nullopt, kDpi, false}, {0.5f, 0.5f * kDpi, false}, {0.75f, 0.75f * kDpi, false},
+        {0.f, kDpi, true},           {-1.f, kDpi, true},         {std::numeric_limits<float>::quiet_NaN(), kDpi, true},
+        {inf, kDpi, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain ? std::to_string(*c.gain) : "missing");
+        Engine engine;
+        engine.input().setScreen(kWidth, kHeight, kDpi);
+        // Never saved: the store only has to hold the value in memory.
+        auto& prefs = engine.setService(std::make_unique<PrefStore>(std::filesystem::temp_directory_path() /
+                                                                   "zs-input-density-never-written"));
+        if (c.gain) keys::resolGain.write(prefs, *c.gain);
+        Scene& scene = engine.scenes().createScene("level");
+        LogCapture log;
+        ZPlayerInput& in = scene.createObject("Survivor").addComponent<ZPlayerInput>();
+        in.isTouch = true;
+        EXPECT_FLOAT_EQ(in.screenDpi, c.dpi);
+        EXPECT_EQ(log.contains("gives no usable screen density"), c.error);
+        // The stick keeps its three speeds: a 0.05 inch move stands, 0.5 inch runs.
+        for (auto [inches, speed] : {std::pair{0.05f, 0.f}, std::pair{0.5f, 1.f}}) {
+            const Vec2 landing(300.f, 300.f);
+            engine.input().setTouch(1, TouchPhase::Began, landing);
+            engine.runFrame(kFrame);
+            engine.input().setTouch(1, TouchPhase::Moved, landing + Vec2(inches * c.dpi, 0.f));
+            engine.runFrame(kFrame);
+            EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), speed) << inches << " inch";
+            engine.input().setTouch(1, TouchPhase::Ended, landing);
+            engine.runFrames(60, kFrame);
+        }
     }
 }
 
