@@ -41,6 +41,9 @@ public:
     /// Bytes sent and received since start, for figures.
     uint64_t bytesSent() const;
     uint64_t bytesReceived() const;
+    /// Datagrams sent and received since start (several packets share one), for figures.
+    uint64_t datagramsSent() const;
+    uint64_t datagramsReceived() const;
 
 private:
     struct Impl;

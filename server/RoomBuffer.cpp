@@ -3,15 +3,21 @@
 namespace zs {
 
 void RoomBuffer::add(int32_t objectId, const std::string& name, int32_t sender, Bytes bytes) {
-    Key key{objectId, sender, name};
-    if (auto it = index_.find(key); it != index_.end()) {
-        bytes_ -= it->second->bytes->size();
-        entries_.erase(it->second);
-        index_.erase(it);
-    }
+    // The lookup key keeps its string's capacity from call to call, and a hit (the per-frame
+    // case) moves the entry to the end in place, so a replacement allocates nothing.
+    lookup_.objectId = objectId;
+    lookup_.sender = sender;
+    lookup_.name.assign(name);
     bytes_ += bytes->size();
-    entries_.push_back({key, std::move(bytes)});
-    index_.emplace(std::move(key), std::prev(entries_.end()));
+    if (auto it = index_.find(lookup_); it != index_.end()) {
+        auto entry = it->second;
+        bytes_ -= entry->bytes->size();
+        entry->bytes = std::move(bytes);
+        entries_.splice(entries_.end(), entries_, entry);
+        return;
+    }
+    entries_.push_back({lookup_, std::move(bytes)});
+    index_.emplace(lookup_, std::prev(entries_.end()));
 }
 
 void RoomBuffer::removeObject(int32_t objectId) {

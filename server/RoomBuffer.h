@@ -49,6 +49,7 @@ private:
 
     std::list<Entry> entries_;
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    Key lookup_{0, 0, {}};  ///< reused for lookups (keeps its string's capacity)
     size_t bytes_ = 0;
 };
 

@@ -32,6 +32,7 @@ void RoomServer::pollOnce(uint32_t timeoutMs) {
     bool first = true;
     while (transport_.poll(ev, first ? timeoutMs : 0)) {
         if (first) now_ = now();
+        ++eventsInPass_;
         first = false;
         switch (ev.kind) {
             case TransportEvent::Kind::Connected: onConnected(ev.peer); break;
@@ -51,9 +52,23 @@ void RoomServer::run(const std::atomic<bool>& stop) {
     // datagrams, not bytes, are what the server pays for.
     const auto tick = std::chrono::milliseconds(options_.tickMs);
     auto next = std::chrono::steady_clock::now();
+    // Figures for the closing log line: how long passes with traffic take, from the start of
+    // the wait for their first datagram (nil under steady load) to the flush.
+    uint64_t passes = 0, longPasses = 0;
+    double busy = 0, longest = 0;
     while (!stop.load()) {
+        auto start = std::chrono::steady_clock::now();
+        eventsInPass_ = 0;
         pollOnce(10);
-        next = std::max(next + tick, std::chrono::steady_clock::now() - tick);
+        auto done = std::chrono::steady_clock::now();
+        if (eventsInPass_ > 0) {
+            double work = std::chrono::duration<double>(done - start).count();
+            ++passes;
+            busy += work;
+            longest = std::max(longest, work);
+            if (work > 0.005) ++longPasses;
+        }
+        next = std::max(next + tick, done - tick);
         std::this_thread::sleep_until(next);
     }
     std::vector<uint32_t> ids;
@@ -62,6 +77,13 @@ void RoomServer::run(const std::atomic<bool>& stop) {
     transport_.flush();
     peers_.clear();
     rooms_.clear();
+    double up = now();
+    logInfo("zs-roomd served ", up, " s: ", transport_.datagramsSent(), " datagrams sent (",
+            uint64_t(double(transport_.datagramsSent()) / std::max(up, 1.0)), "/s), ",
+            transport_.datagramsReceived(), " received (",
+            uint64_t(double(transport_.datagramsReceived()) / std::max(up, 1.0)), "/s); ", passes,
+            " passes, ", busy * 1000 / double(std::max<uint64_t>(passes, 1)), " ms on average, ", longPasses,
+            " over 5 ms, longest ", longest * 1000, " ms");
     logInfo("zs-roomd stopped");
 }
 

@@ -91,6 +91,7 @@ private:
     std::mt19937 random_{std::random_device{}()};
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     double now_ = 0;
+    uint64_t eventsInPass_ = 0;
 };
 
 }  // namespace zs

@@ -1,7 +1,7 @@
 // Load figures for zs-roomd: rooms of peers on loopback, each peer sending one buffered message
 // per frame and streaming its object. Prints server CPU, relay latency and memory per room.
 // usage: zs_bench_room_load [--rooms 250] [--peers 4] [--seconds 120] [--fps 60] [--stream-rate 20]
-//                           [--tick-ms 1]
+//                           [--tick-ms 1] [--max-peers 4000] [--aligned]
 #include "net/RoomConnection.h"
 
 #include <signal.h>
@@ -37,11 +37,11 @@ struct Server {
     pid_t pid = -1;
     uint16_t port = 0;
 
-    bool start(const std::string& tickMs) {
+    bool start(const std::string& tickMs, const std::string& maxPeers) {
         int out[2];
         if (pipe(out) != 0) return false;
         std::vector<std::string> args = {ZS_BINARY_DIR "/app/zs-roomd", "--port", "0", "--quiet",
-                                         "--max-peers", "4000", "--msg-rate", "1000", "--tick-ms", tickMs};
+                                         "--max-peers", maxPeers, "--msg-rate", "1000", "--tick-ms", tickMs};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -145,16 +145,24 @@ void pump(Peer& peer, std::vector<int64_t>* rpcNs, std::vector<int64_t>* streamN
 
 int main(int argc, char** argv) {
     int rooms = 250, perRoom = 4, fps = 60, streamRate = 20;
-    std::string tickMs = "1";
+    std::string tickMs = "1", maxPeers = "4000";
     double seconds = 120;
+    bool aligned = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--aligned") aligned = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
+        if (a == "--aligned") {
+            --i;
+            continue;
+        }
         if (a == "--rooms") rooms = std::atoi(argv[i + 1]);
         else if (a == "--peers") perRoom = std::atoi(argv[i + 1]);
         else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
         else if (a == "--fps") fps = std::atoi(argv[i + 1]);
         else if (a == "--stream-rate") streamRate = std::atoi(argv[i + 1]);
         else if (a == "--tick-ms") tickMs = argv[i + 1];
+        else if (a == "--max-peers") maxPeers = argv[i + 1];
     }
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
@@ -162,12 +170,13 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &files);
 
     Server server;
-    if (!server.start(tickMs)) {
+    if (!server.start(tickMs, maxPeers)) {
         std::fprintf(stderr, "zs-roomd did not start\n");
         return 1;
     }
-    std::printf("zs-roomd on port %u (tick %s ms); %d rooms x %d peers, %d fps, %d streams/s, %.0f s; nproc %u\n",
-                server.port, tickMs.c_str(), rooms, perRoom, fps, streamRate, seconds, std::thread::hardware_concurrency());
+    std::printf("zs-roomd on port %u (tick %s ms); %d rooms x %d peers, %d fps (%s frames), %d streams/s, %.0f s; nproc %u\n",
+                server.port, tickMs.c_str(), rooms, perRoom, fps, aligned ? "aligned" : "spread", streamRate, seconds,
+                std::thread::hardware_concurrency());
     long rssEmpty = server.rssKiB();
 
     const int total = rooms * perRoom;
@@ -237,25 +246,37 @@ int main(int argc, char** argv) {
             uint64_t notices = 0, disconnects = 0;
             int streamEvery = std::max(1, fps / std::max(1, streamRate));
             auto frame = std::chrono::nanoseconds(1'000'000'000 / fps);
-            auto next = Clock::now();
-            for (int64_t f = 0; !stop.load(); ++f) {
+            // Each peer runs its own frames. Players' frames are not aligned, so by default their
+            // starts are spread evenly over one frame; --aligned starts every peer's frame in the
+            // same instant (a burst of every peer's message at once, 60 times a second).
+            struct Clocked {
+                Peer* peer;
+                Clock::time_point next;
+                int64_t frame = 0;
+            };
+            std::vector<Clocked> mine;
+            auto start = Clock::now();
+            for (size_t i = t; i < peers.size(); i += threads)
+                mine.push_back({peers[i].get(), aligned ? start : start + frame * int64_t(i) / int64_t(peers.size())});
+            while (!stop.load()) {
                 bool keep = measuring.load();
-                for (size_t i = t; i < peers.size(); i += threads) {
-                    Peer& p = *peers[i];
+                auto nowTime = Clock::now();
+                for (Clocked& c : mine) {
+                    Peer& p = *c.peer;
+                    // A dropped peer stays dropped; it is counted at the end, not resent for.
+                    if (nowTime < c.next || !p.conn.inRoom()) continue;
+                    c.next += frame;
                     int64_t now = nowNs();
                     zs::NetArray stamp = {int32_t(uint32_t(now)), int32_t(now >> 32)};
                     p.conn.rpc(p.object, "RPC_Controls", zs::RpcTarget::OthersBuffered, stamp);
-                    if (f % streamEvery == 0)
-                        p.conn.stream({{p.object, {zs::Vec3(float(f), 0, 0), stamp[0], stamp[1]}}});
+                    if (c.frame++ % streamEvery == 0)
+                        p.conn.stream({{p.object, {zs::Vec3(float(c.frame), 0, 0), stamp[0], stamp[1]}}});
                     p.conn.flush();
                 }
-                // Receive until the next frame, so latency reads the relay, not our frame time.
-                next += frame;
-                do {
-                    for (size_t i = t; i < peers.size(); i += threads)
-                        pump(*peers[i], keep ? &rpcNs : nullptr, keep ? &streamNs : nullptr, notices, disconnects);
-                    std::this_thread::sleep_for(std::chrono::microseconds(500));
-                } while (Clock::now() < next);
+                // Receive between sends, so latency reads the relay, not our frame time.
+                for (Clocked& c : mine)
+                    pump(*c.peer, keep ? &rpcNs : nullptr, keep ? &streamNs : nullptr, notices, disconnects);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
             std::lock_guard lock(lat.mutex);
             lat.rpcs += rpcNs.size();
@@ -293,6 +314,8 @@ int main(int argc, char** argv) {
     std::printf("relay latency, streams: p50 %.3f ms  p99 %.3f ms\n", percentile(lat.streamNs, 0.5),
                 percentile(lat.streamNs, 0.99));
     std::printf("server CPU over the run: %.1f%% of one core\n", 100.0 * cpu / wall);
+    size_t dropped = size_t(std::count_if(peers.begin(), peers.end(), [](auto& p) { return !p->conn.inRoom(); }));
+    std::printf("peers dropped: %zu of %d\n", dropped, total);
     for (auto& p : peers) p->conn.disconnect();
     server.stop();
     return 0;

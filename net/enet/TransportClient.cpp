@@ -1,6 +1,7 @@
 #include "net/TransportClient.h"
 
 #include "engine/core/Log.h"
+#include "net/enet/DatagramBatch.h"
 #include "net/enet/EnetSetup.h"
 #include "net/protocol/ProtocolLimits.h"
 
@@ -10,8 +11,11 @@ struct TransportClient::Impl {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
     bool connected = false;
+    /// Sends, queued between frames: acknowledgements join the next frame's datagram.
+    std::unique_ptr<enet::DatagramBatch> batch;
 
     void close() {
+        batch.reset();  // sends what is queued
         if (host) enet_host_destroy(host);
         host = nullptr;
         peer = nullptr;
@@ -43,6 +47,7 @@ bool TransportClient::connect(const std::string& host, uint16_t port) {
         return false;
     }
     impl_->host->maximumPacketSize = kMaxServerPacketBytes * 2;
+    impl_->batch = std::make_unique<enet::DatagramBatch>(impl_->host->socket, false);
     impl_->peer = enet_host_connect(impl_->host, &address, enet::kChannelCount, 0);
     if (!impl_->peer) {
         impl_->close();
@@ -53,17 +58,30 @@ bool TransportClient::connect(const std::string& host, uint16_t port) {
 
 bool TransportClient::poll(TransportEvent& out, uint32_t timeoutMs) {
     if (!impl_->host) return false;
+    // Whatever the service calls below queued leaves when this poll returns, except lone
+    // acknowledgements, which wait a little for the next frame's packets.
+    struct Release {
+        enet::DatagramBatch* batch;
+        ~Release() {
+            if (batch) batch->sendUnlessOnlyAcks(enet::kAckHoldMs);
+        }
+    } release{impl_->batch.get()};
     ENetEvent ev;
     while (true) {
         // Queued events first; servicing with an event returns after every received
         // datagram and sends an acknowledgement each time, so read all that is waiting in
         // one pass and acknowledge it in one datagram.
         int r = enet_host_check_events(impl_->host, &ev);
+        if (impl_->peer) enet::floorRetransmitTimeout(impl_->peer);
         if (r == 0) {
             if (enet_host_service(impl_->host, nullptr, 0) < 0) return false;
             r = enet_host_check_events(impl_->host, &ev);
         }
-        if (r == 0 && timeoutMs > 0) r = enet_host_service(impl_->host, &ev, timeoutMs);
+        if (r == 0 && timeoutMs > 0) {
+            // About to wait: nothing stays queued while the client idles.
+            if (impl_->batch) impl_->batch->send();
+            r = enet_host_service(impl_->host, &ev, timeoutMs);
+        }
         if (r <= 0) return false;
         out = {};
         switch (ev.type) {
@@ -98,7 +116,10 @@ void TransportClient::send(std::span<const uint8_t> bytes, Delivery delivery) {
 }
 
 void TransportClient::flush() {
-    if (impl_->host) enet_host_flush(impl_->host);
+    if (!impl_->host) return;
+    if (impl_->peer) enet::floorRetransmitTimeout(impl_->peer);
+    enet_host_flush(impl_->host);
+    if (impl_->batch) impl_->batch->send();
 }
 
 void TransportClient::disconnect() {
@@ -112,6 +133,7 @@ void TransportClient::disconnect() {
 
 void TransportClient::abandon() {
     if (impl_->peer) enet_peer_reset(impl_->peer);
+    if (impl_->batch) impl_->batch->discard();
     impl_->close();
 }
 

@@ -1,13 +1,16 @@
 #include "net/TransportServer.h"
 
 #include "engine/core/Log.h"
+#include "net/enet/DatagramBatch.h"
 #include "net/enet/EnetSetup.h"
 #include "net/protocol/Packet.h"
 #include "net/protocol/ProtocolLimits.h"
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace zs {
 
@@ -15,6 +18,10 @@ struct TransportServer::Impl {
     ENetHost* host = nullptr;
     uint32_t nextId = 1;
     std::unordered_map<uint32_t, ENetPeer*> peers;
+    /// Connected peers, dense, for the per-flush pass over their retransmission timeouts.
+    std::vector<ENetPeer*> live;
+    /// The socket's reads and writes, batched; a tick's datagrams to one peer leave as one.
+    std::unique_ptr<enet::DatagramBatch> batch;
     /// The socket was read since the last flush.
     bool drained = false;
 
@@ -32,6 +39,13 @@ struct TransportServer::Impl {
         drained = true;
     }
 
+    void forget(ENetPeer* peer) {
+        auto it = std::find(live.begin(), live.end(), peer);
+        if (it == live.end()) return;
+        *it = live.back();
+        live.pop_back();
+    }
+
     static uint32_t idOf(ENetPeer* peer) {
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peer->data));
     }
@@ -45,6 +59,7 @@ TransportServer::~TransportServer() {
         peer->data = nullptr;
         enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::Shutdown));
     }
+    impl_->batch.reset();  // sends the goodbyes
     enet_host_destroy(impl_->host);
 }
 
@@ -68,6 +83,7 @@ bool TransportServer::listen(const std::string& host, uint16_t port, size_t maxP
     // buffer, or the lost datagrams come back as retransmissions on top of the load.
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, enet::kServerSocketBuffer);
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, enet::kServerSocketBuffer);
+    impl_->batch = std::make_unique<enet::DatagramBatch>(impl_->host->socket, true);
     return true;
 }
 
@@ -91,9 +107,10 @@ bool TransportServer::poll(TransportEvent& out, uint32_t timeoutMs) {
             r = enet_host_check_events(impl_->host, &ev);
         }
         if (r == 0 && timeoutMs > 0) {
-            // Idle: wait for the first datagram; the rest waiting behind it come with the
-            // next drain.
-            r = enet_host_service(impl_->host, &ev, timeoutMs);
+            // Idle: what the drain queued (acknowledgements) leaves before the wait; wait for
+            // the first datagram, the rest waiting behind it come with the next drain.
+            impl_->batch->send();
+            r = enet_host_service(impl_->host, &ev, impl_->batch->hasReadAhead() ? 0 : timeoutMs);
             impl_->drained = false;
         }
         if (r <= 0) return false;
@@ -103,6 +120,7 @@ bool TransportServer::poll(TransportEvent& out, uint32_t timeoutMs) {
                 ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
                 enet::applyPeerSettings(ev.peer);
                 impl_->peers[id] = ev.peer;
+                impl_->live.push_back(ev.peer);
                 out = {};
                 out.kind = TransportEvent::Kind::Connected;
                 out.peer = id;
@@ -111,6 +129,7 @@ bool TransportServer::poll(TransportEvent& out, uint32_t timeoutMs) {
             case ENET_EVENT_TYPE_DISCONNECT: {
                 uint32_t id = Impl::idOf(ev.peer);
                 ev.peer->data = nullptr;
+                impl_->forget(ev.peer);
                 // Peers we closed ourselves are already forgotten.
                 if (id == 0 || !impl_->peers.erase(id)) {
                     timeoutMs = 0;
@@ -131,9 +150,11 @@ bool TransportServer::poll(TransportEvent& out, uint32_t timeoutMs) {
                     timeoutMs = 0;
                     continue;
                 }
-                out = {};
+                // The event's buffer is reused from poll to poll (no allocation per packet).
                 out.kind = TransportEvent::Kind::Received;
                 out.peer = id;
+                out.reason = 0;
+                out.timedOut = false;
                 out.data.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
                 enet_packet_destroy(ev.packet);
                 return true;
@@ -168,7 +189,9 @@ void TransportServer::sendMany(std::span<const uint32_t> peers, std::span<const 
 
 void TransportServer::flush() {
     if (!impl_->host) return;
+    for (ENetPeer* peer : impl_->live) enet::floorRetransmitTimeout(peer);
     enet_host_flush(impl_->host);
+    impl_->batch->send();
     impl_->drained = false;
 }
 
@@ -177,6 +200,7 @@ void TransportServer::disconnect(uint32_t peer, uint32_t reason) {
     if (it == impl_->peers.end()) return;
     enet_host_flush(impl_->host);
     it->second->data = nullptr;
+    impl_->forget(it->second);
     enet_peer_disconnect(it->second, reason);
     impl_->peers.erase(it);
 }
@@ -192,6 +216,10 @@ std::string TransportServer::peerAddress(uint32_t peer) const {
 uint64_t TransportServer::bytesSent() const { return impl_->host ? impl_->host->totalSentData : 0; }
 uint64_t TransportServer::bytesReceived() const {
     return impl_->host ? impl_->host->totalReceivedData : 0;
+}
+uint64_t TransportServer::datagramsSent() const { return impl_->batch ? impl_->batch->datagramsSent() : 0; }
+uint64_t TransportServer::datagramsReceived() const {
+    return impl_->batch ? impl_->batch->datagramsRead() : 0;
 }
 
 }  // namespace zs

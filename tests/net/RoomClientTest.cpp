@@ -262,7 +262,7 @@ TEST_F(RoomClientOnline, RefusalsAndTheLobbyReachTheCallbacks) {
     ASSERT_TRUE(c.client.joinLobby());
     ASSERT_TRUE(runUntil({&a, &b, &c}, [&] { return b.recorder.has("list 0") && c.recorder.has("list 0"); }));
     ASSERT_TRUE(a.client.createRoom("Tname"));
-    ASSERT_TRUE(runUntil({&a, &b, &c}, [&] { return b.recorder.has("list 1"); }));
+    ASSERT_TRUE(runUntil({&a, &b, &c}, [&] { return a.recorder.has("created") && b.recorder.has("list 1"); }));
     EXPECT_EQ(b.client.roomList().at(0).name, "Tname");
     ASSERT_TRUE(c.client.roomList().empty());
 
