@@ -9,7 +9,7 @@
 #include "net/NetView.h"
 #include "net/RoomCallbacks.h"
 #include "net/RoomClient.h"
-#include "tests/net/support/RoomdProcess.h"
+#include "tests/net/support/RoomdTest.h"
 
 #include <gtest/gtest.h>
 
@@ -178,17 +178,14 @@ TEST(RoomClientLevelLoader, HoldsMessagesUntilTheLevelIsThereAndTellsItAboutTheR
     EXPECT_TRUE(peer.client.isMessageQueueRunning());
 }
 
-class RoomClientOnline : public ::testing::Test {
+class RoomClientOnline : public test::RoomdTest {
 protected:
-    void SetUp() override { ASSERT_NE(server.port(), 0); }
-    void TearDown() override { EXPECT_EQ(server.stop(), 0) << "zs-roomd did not stop cleanly"; }
     RoomClientSettings settings(const char* name) {
         RoomClientSettings s;
         s.port = server.port();
         s.playerName = name;
         return s;
     }
-    test::RoomdProcess server;
 };
 
 TEST_F(RoomClientOnline, TwoEnginesExchangeMessagesAndStreams) {

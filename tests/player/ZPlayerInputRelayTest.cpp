@@ -7,7 +7,7 @@
 #include "net/NetView.h"
 #include "net/RoomClient.h"
 #include "player/ZPlayerInput.h"
-#include "tests/net/support/RoomdProcess.h"
+#include "tests/net/support/RoomdTest.h"
 #include "tests/net/support/TestPeers.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +59,8 @@ bool runUntil(std::initializer_list<Peer*> peers, const std::function<bool()>& d
     return true;
 }
 
-class RelayOnline : public ::testing::Test {
+class RelayOnline : public test::RoomdTest {
 protected:
-    void SetUp() override { ASSERT_NE(server.port(), 0); }
-    void TearDown() override { EXPECT_EQ(server.stop(), 0) << "zs-roomd did not stop cleanly"; }
     RoomClientSettings settings(const char* name) {
         RoomClientSettings s;
         s.port = server.port();
@@ -75,7 +73,6 @@ protected:
         if (!p.client.joinRoom("room")) return false;
         return runUntil(all, [&] { return p.client.inRoom(); });
     }
-    test::RoomdProcess server;
 };
 
 TEST_F(RelayOnline, TheOwnerRelaysItsHeldButtonsAndALateJoinerGetsOnlyTheLatest) {

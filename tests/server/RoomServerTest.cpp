@@ -1,7 +1,7 @@
 // zs-roomd as a real process on loopback with several protocol-level clients.
 #include "net/TransportClient.h"
 #include "net/protocol/PacketCodec.h"
-#include "tests/net/support/RoomdProcess.h"
+#include "tests/net/support/RoomdTest.h"
 #include "tests/net/support/TestPeers.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +21,9 @@ RoomConnection::RoomOptions lobbyListed(NetProperties props, uint8_t maxPlayers 
     return o;
 }
 
-class RoomServerTest : public ::testing::Test {
+class RoomServerTest : public RoomdTest {
 protected:
-    explicit RoomServerTest(std::vector<std::string> args = {}) : server(std::move(args)), peers(server.port()) {}
-    void SetUp() override { ASSERT_NE(server.port(), 0) << "zs-roomd did not start"; }
-    void TearDown() override { EXPECT_EQ(server.stop(), 0) << "zs-roomd did not stop cleanly"; }
+    explicit RoomServerTest(std::vector<std::string> args = {}) : RoomdTest(std::move(args)), peers(server.port()) {}
 
     /// A peer in `room` (created by the first call).
     TestPeer& member(const std::string& name, const std::string& room = "r") {
@@ -40,7 +38,6 @@ protected:
         return *p;
     }
 
-    RoomdProcess server;
     TestPeers peers;
     bool roomMade_ = false;
 };
@@ -442,11 +439,9 @@ TEST_F(RateLimitedServerTest, FloodIsRefusedButTheConnectionStays) {
 namespace zs::test {
 namespace {
 
-class LimitedServerTest : public ::testing::Test {
+class LimitedServerTest : public RoomdTest {
 protected:
-    void SetUp() override { ASSERT_NE(server.port(), 0); }
-    void TearDown() override { EXPECT_EQ(server.stop(), 0); }
-    RoomdProcess server{{"--max-peers", "2", "--max-rooms", "1"}};
+    LimitedServerTest() : RoomdTest({"--max-peers", "2", "--max-rooms", "1"}) {}
     TestPeers peers{server.port()};
 };
 

@@ -11,7 +11,7 @@
 #include "session/LevelManager.h"
 #include "session/PlayerSpawn.h"
 #include "session/SessionModule.h"
-#include "tests/net/support/RoomdProcess.h"
+#include "tests/net/support/RoomdTest.h"
 #include "tests/session/support/SessionPeer.h"
 #include "zombies/ZSpawner.h"
 
@@ -26,10 +26,8 @@ namespace {
 using test::SessionPeer;
 using test::TempDir;
 
-class RoomSession : public ::testing::Test {
+class RoomSession : public test::RoomdTest {
 protected:
-    void SetUp() override { ASSERT_NE(server.port(), 0); }
-    void TearDown() override { EXPECT_EQ(server.stop(), 0) << "zs-roomd did not stop cleanly"; }
 
     /// A game whose device identity lives in the shared folder: all games here are one device.
     std::unique_ptr<SessionPeer> game() {
@@ -48,8 +46,6 @@ protected:
         o.dataDir = device.path().string();
         return o;
     }
-
-    test::RoomdProcess server;
     TempDir device;
 };
 

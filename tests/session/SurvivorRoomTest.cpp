@@ -15,7 +15,7 @@
 #include "player/ZPlayerInput.h"
 #include "session/PlayerSpawn.h"
 #include "session/SessionModule.h"
-#include "tests/net/support/RoomdProcess.h"
+#include "tests/net/support/RoomdTest.h"
 #include "tests/net/support/TestPeers.h"
 #include "tests/session/support/SessionPeer.h"
 
@@ -32,10 +32,8 @@ namespace {
 using test::SessionPeer;
 using test::TempDir;
 
-class SurvivorRoom : public ::testing::Test {
+class SurvivorRoom : public test::RoomdTest {
 protected:
-    void SetUp() override { ASSERT_NE(server.port(), 0); }
-    void TearDown() override { EXPECT_EQ(server.stop(), 0) << "zs-roomd did not stop cleanly"; }
 
     /// A game with the full content, launched into `room` of the test's server on map_template.
     std::unique_ptr<SessionPeer> launch(const std::string& room) {
@@ -73,8 +71,6 @@ protected:
             if (!movement(o)->isReady) return false;
         return true;
     }
-
-    test::RoomdProcess server;
     std::vector<std::unique_ptr<TempDir>> dirs;
 };
 
