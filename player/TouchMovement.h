@@ -26,6 +26,13 @@ public:
         /// the past so the first touch of a session is never taken for a double tap.
         float lastEnded = -1.0e6f;
 
+        /// Starts following `finger`, which landed at `position` at real time `now`.
+        void follow(int32_t finger, const Vec2& position, float now) {
+            fID = finger;
+            begin = position;
+            delta = {0.f, 0.f};
+            tStamp = now;
+        }
         /// Stops following the current finger.
         void release() { fID = -1; }
         bool held() const { return fID >= 0; }

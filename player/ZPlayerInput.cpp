@@ -341,25 +341,16 @@ void ZPlayerInput::touchBegan(const Touch& touch) {
         // Only a free stick remembers where its base rests; a second finger taking it over
         // must not make the first finger's spot the resting place.
         if (!tm.L.held()) leftTP_defpos = screenPosition(leftTP_back);
-        tm.L.begin = pos;
         setScreenPosition(leftTP_back, pos);
-        tm.L.delta = {0.f, 0.f};
-        tm.L.fID = touch.fingerId;
-        tm.L.tStamp = now;
+        tm.L.follow(touch.fingerId, pos, now);
         updateButton("Weapon", false);
     } else if (pos.x > kRightZone * w) {
         if (bypassRightTouch || pos.y > h - kPadTopStrip * screenDpi) return;
         if (!tm.R.held()) rightTP_defpos = screenPosition(rightTP_back);
-        tm.R.begin = pos;
         setScreenPosition(rightTP_back, pos);
-        tm.R.delta = {0.f, 0.f};
-        tm.R.fID = touch.fingerId;
-        tm.R.tStamp = now;
+        tm.R.follow(touch.fingerId, pos, now);
     } else {
-        tm.C.begin = pos;
-        tm.C.delta = {0.f, 0.f};
-        tm.C.fID = touch.fingerId;
-        tm.C.tStamp = now;
+        tm.C.follow(touch.fingerId, pos, now);
     }
 }
 
