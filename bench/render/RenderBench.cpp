@@ -256,8 +256,9 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency());
     std::printf("level triangles %zu, %d characters with %zu triangles in all, particles %d\n",
                 levelTriangles, characters, characterTriangles, last.billboards);
-    std::printf("last frame: %d draw calls, %zu triangles drawn, %d shadow draws\n", last.drawCalls,
-                last.triangles, last.shadowDraws);
+    std::printf("last frame: %d draw calls (%d character pieces merged into theirs), %zu triangles "
+                "drawn, %d shadow draws\n",
+                last.drawCalls, last.batchedItems, last.triangles, last.shadowDraws);
     std::printf("frame time over %zu frames: median %.2f ms, p95 %.2f ms, mean %.2f ms (target < 16 ms)\n",
                 ms.size(), percentile(ms, 0.5), percentile(ms, 0.95), mean);
     std::printf("processor time per frame (all threads): %.2f ms\n", cpuPerFrame);
