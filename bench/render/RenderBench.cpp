@@ -7,7 +7,9 @@
 // software GL). Prints the median, 95th percentile and mean frame time, the scene's counts and
 // the core count.
 //   bench_render [--frames N] [--no-shadows] [--shadow-interval N] [--characters N] [--size W H]
-//                [--screenshot FILE]
+//                [--one-piece] [--screenshot FILE]
+// --one-piece: the zombies are unhurt and wear the rig's one-piece skin (as living zombies do
+// in the game) instead of the damaged piece-wise one.
 #include "content/ContentModule.h"
 #include "content/HumanoidBuilder.h"
 #include "content/HumanoidClips.h"
@@ -96,15 +98,15 @@ std::vector<Placed> buildLevel(size_t& triangles) {
     return out;
 }
 
-/// Character `c` of the bench: even ones survivors, odd ones zombies that lost a part (the
-/// rig's piece-wise skin, a hidden piece, the neck stump after a head shot) with a bloodied
-/// torso tint on their own material copy. Returns the root.
-Object& buildCharacter(Scene& scene, int c) {
+/// Character `c` of the bench: even ones survivors, odd ones zombies, unhurt on the one-piece
+/// skin or having lost a part (the rig's piece-wise skin, a hidden piece, the neck stump after a
+/// head shot) with a bloodied torso tint on their own material copy. Returns the root.
+Object& buildCharacter(Scene& scene, int c, bool onePiece) {
     bool zombie = c % 2 == 1;
     HumanoidLook look = zombie ? HumanoidLook::zombie() : HumanoidLook::survivor();
-    look.onePiece = false;
+    look.onePiece = zombie && onePiece;
     Object& root = HumanoidBuilder::build(scene, look, zombie ? "Zombie" : "Survivor");
-    if (zombie) {
+    if (zombie && !onePiece) {
         auto& rig = *root.getComponent<HumanoidRig>();
         const BodyPart lost[] = {BodyPart::Head, BodyPart::LeftArm, BodyPart::RightLeg, BodyPart::LeftPalm};
         BodyPart part = lost[(c / 2) % 4];
@@ -149,12 +151,14 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     int frames = 300;
     bool shadows = true;
+    bool onePiece = false;
     int characters = kCharacters;
     int shadowInterval = RenderEnvironment{}.shadowUpdateInterval;
     AppOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(10, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--no-shadows")) shadows = false;
+        if (!std::strcmp(argv[i], "--one-piece")) onePiece = true;
         if (!std::strcmp(argv[i], "--shadow-interval") && i + 1 < argc) shadowInterval = std::max(1, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) options.screenshot = argv[++i];
         if (!std::strcmp(argv[i], "--characters") && i + 1 < argc) characters = std::max(0, std::atoi(argv[++i]));
@@ -189,7 +193,7 @@ int main(int argc, char** argv) {
         }
         std::vector<Transform*> walkers;
         for (int c = 0; c < characters; ++c) {
-            Object& root = buildCharacter(scene, c);
+            Object& root = buildCharacter(scene, c, onePiece);
             characterTriangles += characterTriangleCount(root);
             walkers.push_back(&root.transform());
         }
@@ -254,8 +258,9 @@ int main(int argc, char** argv) {
     std::printf("render benchmark: %dx%d, %s (map redrawn every %d frames), nproc %u\n", options.width,
                 options.height, shadows ? "sun shadows on" : "sun shadows off", shadowInterval,
                 std::thread::hardware_concurrency());
-    std::printf("level triangles %zu, %d characters with %zu triangles in all, particles %d\n",
-                levelTriangles, characters, characterTriangles, last.billboards);
+    std::printf("level triangles %zu, %d characters with %zu triangles in all (zombies %s), particles %d\n",
+                levelTriangles, characters, characterTriangles,
+                onePiece ? "on the one-piece skin" : "damaged, piece by piece", last.billboards);
     std::printf("last frame: %d draw calls (%d character pieces merged into theirs), %zu triangles "
                 "drawn, %d shadow draws\n",
                 last.drawCalls, last.batchedItems, last.triangles, last.shadowDraws);
