@@ -112,11 +112,13 @@ const std::string& paintName(const HumanoidLook& look, Paint p) {
     return look.skin;
 }
 
+// `group`: the body's batch group (its pieces draw in one call); 0 for loose limbs, which fly
+// off on their own once released.
 Object& piece(Scene& scene, Transform& parent, std::string name, MeshPtr mesh, MaterialPtr material,
-              const Vec3& localPos = kVec3Zero) {
+              uint64_t group, const Vec3& localPos = kVec3Zero) {
     Object& o = scene.createObject(std::move(name), &parent);
     o.transform().setLocalPosition(localPos);
-    o.addComponent<MeshRenderer>(std::move(mesh), std::move(material));
+    o.addComponent<MeshRenderer>(std::move(mesh), std::move(material)).setBatchGroup(group);
     return o;
 }
 
@@ -164,6 +166,7 @@ Object& HumanoidBuilder::build(Scene& scene, const HumanoidLook& look, const std
     Object& root = scene.createObject(name);
     root.transform().setLocalScale(kVec3One * look.scale);
     auto& rig = root.addComponent<HumanoidRig>();
+    const uint64_t body = MeshRenderer::newBatchGroup();
 
     std::array<MeshPtr, kBodyPartCount> meshes;
     for (const BoneSpec& s : kBones) {
@@ -174,30 +177,30 @@ Object& HumanoidBuilder::build(Scene& scene, const HumanoidLook& look, const std
         bone.transform().setLocalPosition(s.position);
         rig.bones[idx(s.part)] = bone.handle();
         Object& skin = piece(scene, bone.transform(), std::string(kBodyPartSkinNames[idx(s.part)]),
-                             meshes[idx(s.part)], lib.material(paintName(look, s.paint)));
+                             meshes[idx(s.part)], lib.material(paintName(look, s.paint)), body);
         rig.skins[idx(s.part)] = skin.handle();
     }
 
     const MeshPtr foot = lib.mesh("humanoid/foot", buildFoot);
     const MaterialPtr shoes = lib.material(look.shoes);
-    rig.leftFoot = piece(scene, rig.bones[idx(BodyPart::LeftLeg)]->transform(), "LeftFoot_Skin", foot, shoes).handle();
-    rig.rightFoot = piece(scene, rig.bones[idx(BodyPart::RightLeg)]->transform(), "RightFoot_Skin", foot, shoes).handle();
+    rig.leftFoot = piece(scene, rig.bones[idx(BodyPart::LeftLeg)]->transform(), "LeftFoot_Skin", foot, shoes, body).handle();
+    rig.rightFoot = piece(scene, rig.bones[idx(BodyPart::RightLeg)]->transform(), "RightFoot_Skin", foot, shoes, body).handle();
 
     const MaterialPtr flesh = lib.material("flesh");
     Object& stump = piece(scene, rig.bones[idx(BodyPart::UpTorso)]->transform(), "NeckStump_Skin",
                           lib.mesh("humanoid/neckStump", [] { return MeshBuilder::cylinder(0.056f, 0.035f, 10); }),
-                          flesh, {0.f, 0.28f, 0.f});
+                          flesh, body, {0.f, 0.28f, 0.f});
     stump.setActive(false);
     rig.neckStump = stump.handle();
     Object& belly = piece(scene, rig.bones[idx(BodyPart::LowTorso)]->transform(), "OpenTorso_Skin",
                           lib.mesh("humanoid/openTorso", [] { return MeshBuilder::box({0.27f, 0.16f, 0.03f}); }),
-                          flesh, {0.f, 0.1f, 0.087f});
+                          flesh, body, {0.f, 0.1f, 0.087f});
     belly.setActive(false);
     rig.openTorso = belly.handle();
 
     if (look.withHair) {
         rig.hair = piece(scene, rig.bones[idx(BodyPart::Head)]->transform(), "hair_Skin",
-                         lib.mesh("humanoid/hair", buildHair), lib.material(look.hair))
+                         lib.mesh("humanoid/hair", buildHair), lib.material(look.hair), body)
                        .handle();
     }
 
@@ -218,21 +221,21 @@ Object& HumanoidBuilder::build(Scene& scene, const HumanoidLook& look, const std
         // Forearm with hand: child 0 the forearm, child 1 the hand (hidden when a loose hand
         // joins it).
         Object& forearm = loosePiece(left ? LoosePiece::LeftElbow : LoosePiece::RightElbow, elbow);
-        piece(scene, forearm.transform(), "Forearm", meshes[idx(arm)], skinMat, {0.f, -0.02f, 0.f});
-        piece(scene, forearm.transform(), "Palm", meshes[idx(palm)], skinMat, {0.f, -0.27f, 0.f});
+        piece(scene, forearm.transform(), "Forearm", meshes[idx(arm)], skinMat, 0, {0.f, -0.02f, 0.f});
+        piece(scene, forearm.transform(), "Palm", meshes[idx(palm)], skinMat, 0, {0.f, -0.27f, 0.f});
         forearm.setActive(false);
         Object& hand = loosePiece(left ? LoosePiece::LeftPalm : LoosePiece::RightPalm, palm);
         hand.addComponent<MeshRenderer>(meshes[idx(palm)], skinMat);
         hand.setActive(false);
         Object& shin = loosePiece(left ? LoosePiece::LeftDownLeg : LoosePiece::RightDownLeg, leg);
         shin.addComponent<MeshRenderer>(meshes[idx(leg)], lib.material(look.pants));
-        piece(scene, shin.transform(), "Foot", foot, shoes);
+        piece(scene, shin.transform(), "Foot", foot, shoes, 0);
         shin.setActive(false);
     }
 
     // One-piece skin: every part and the feet in their own colours, in one mesh.
     Object& full = scene.createObject("FullSkin", &root.transform());
-    full.addComponent<MeshRenderer>(nullptr, lib.material("vertex_lit"));
+    full.addComponent<MeshRenderer>(nullptr, lib.material("vertex_lit")).setBatchGroup(body);
     auto& one = full.addComponent<OnePieceSkin>();
     auto coloured = [&](const Mesh& m, Paint p) {
         MeshBuilder b;

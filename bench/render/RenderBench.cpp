@@ -1,11 +1,19 @@
 // Frame time of the game's rendering path on a level of 60,000 triangles with 14 characters
-// (16 body pieces each, walking), particles, blob shadows, point lights and the sun's shadow
-// map, at 1280x720: a scene of engine components, run frame by frame through the windowed
-// platform (visibility, frame building, GL drawing and present). Run under a display
-// (tools/services/xvfb.sh for software GL). Prints the median, 95th percentile and mean frame
-// time, the scene's counts and the core count.
+// built by the content kit's HumanoidBuilder (survivors and damaged zombies drawn piece by
+// piece, some pieces hidden, tinted copies of materials, walking under their Animators),
+// particles, blob shadows, point lights and the sun's shadow map, at 1280x720: a scene of
+// engine components, run frame by frame through the windowed platform (animation, visibility,
+// frame building, GL drawing and present). Run under a display (tools/services/xvfb.sh for
+// software GL). Prints the median, 95th percentile and mean frame time, the scene's counts and
+// the core count.
 //   bench_render [--frames N] [--no-shadows] [--shadow-interval N] [--characters N] [--size W H]
-//                [--screenshot FILE]
+//                [--one-piece] [--screenshot FILE]
+// --one-piece: the zombies are unhurt and wear the rig's one-piece skin (as living zombies do
+// in the game) instead of the damaged piece-wise one.
+#include "content/ContentModule.h"
+#include "content/HumanoidBuilder.h"
+#include "content/HumanoidClips.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/app/AppOptions.h"
 #include "engine/platform/WindowedPlatformImpl.h"
@@ -90,23 +98,40 @@ std::vector<Placed> buildLevel(size_t& triangles) {
     return out;
 }
 
-/// Sixteen separate body pieces like the game's characters.
-std::vector<std::pair<MeshPtr, Mat4>> characterParts() {
-    std::vector<std::pair<MeshPtr, Mat4>> parts;
-    auto add = [&](MeshPtr m, Vec3 at) { parts.push_back({m, TRS(at, kQuatIdentity, kVec3One)}); };
-    add(MeshBuilder::sphere(0.13f, 14, 10), {0, 1.62f, 0});                       // head
-    add(MeshBuilder::capsule(0.16f, 0.4f, 12, 4), {0, 1.3f, 0});                  // upper torso
-    add(MeshBuilder::capsule(0.15f, 0.35f, 12, 4), {0, 1.05f, 0});                // lower torso
-    add(MeshBuilder::box({0.34f, 0.16f, 0.2f}), {0, 0.92f, 0});                   // hips
-    for (float s : {-1.f, 1.f}) {
-        add(MeshBuilder::sphere(0.07f, 10, 8), {0.2f * s, 1.42f, 0});             // shoulder
-        add(MeshBuilder::capsule(0.05f, 0.3f, 10, 3), {0.24f * s, 1.25f, 0});     // arm
-        add(MeshBuilder::sphere(0.05f, 8, 6), {0.25f * s, 1.08f, 0});             // elbow
-        add(MeshBuilder::box({0.07f, 0.1f, 0.04f}), {0.26f * s, 0.95f, 0});       // palm
-        add(MeshBuilder::capsule(0.07f, 0.45f, 10, 3), {0.09f * s, 0.68f, 0});    // upper leg
-        add(MeshBuilder::capsule(0.06f, 0.45f, 10, 3), {0.09f * s, 0.25f, 0});    // lower leg
+/// Character `c` of the bench: even ones survivors, odd ones zombies, unhurt on the one-piece
+/// skin or having lost a part (the rig's piece-wise skin, a hidden piece, the neck stump after a
+/// head shot) with a bloodied torso tint on their own material copy. Returns the root.
+Object& buildCharacter(Scene& scene, int c, bool onePiece) {
+    bool zombie = c % 2 == 1;
+    HumanoidLook look = zombie ? HumanoidLook::zombie() : HumanoidLook::survivor();
+    look.onePiece = zombie && onePiece;
+    Object& root = HumanoidBuilder::build(scene, look, zombie ? "Zombie" : "Survivor");
+    if (zombie && !onePiece) {
+        auto& rig = *root.getComponent<HumanoidRig>();
+        const BodyPart lost[] = {BodyPart::Head, BodyPart::LeftArm, BodyPart::RightLeg, BodyPart::LeftPalm};
+        BodyPart part = lost[(c / 2) % 4];
+        rig.setPartVisible(part, false);
+        if (part == BodyPart::Head)
+            if (Object* stump = rig.neckStump.get()) stump->setActive(true);
+        if (auto* torso = rig.skin(BodyPart::UpTorso)->getComponent<MeshRenderer>())
+            torso->material().setColor(Material::kColor, {0.8f, 0.45f, 0.4f, 1.f});
     }
-    return parts;
+    if (auto* anim = root.getComponent<Animator>()) anim->setFloat("Speed", HumanoidClips::kWalkSpeed);
+    return root;
+}
+
+/// Triangles the main pass would draw for one character: its enabled renderers.
+size_t characterTriangleCount(Object& root) {
+    size_t n = 0;
+    std::vector<Object*> open{&root};
+    while (!open.empty()) {
+        Object* o = open.back();
+        open.pop_back();
+        if (!o->activeSelf()) continue;
+        if (auto* r = o->getComponent<MeshRenderer>(); r && r->mesh()) n += r->mesh()->triangleCount();
+        for (Transform* child : o->transform().children()) open.push_back(&child->object());
+    }
+    return n;
 }
 
 /// Processor time of the whole process (every rendering thread) so far.
@@ -126,12 +151,14 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     int frames = 300;
     bool shadows = true;
+    bool onePiece = false;
     int characters = kCharacters;
     int shadowInterval = RenderEnvironment{}.shadowUpdateInterval;
     AppOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(10, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--no-shadows")) shadows = false;
+        if (!std::strcmp(argv[i], "--one-piece")) onePiece = true;
         if (!std::strcmp(argv[i], "--shadow-interval") && i + 1 < argc) shadowInterval = std::max(1, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) options.screenshot = argv[++i];
         if (!std::strcmp(argv[i], "--characters") && i + 1 < argc) characters = std::max(0, std::atoi(argv[++i]));
@@ -153,6 +180,7 @@ int main(int argc, char** argv) {
     RenderStats last;
     {
         Engine engine;
+        registerContent(engine);
         platform.attach(engine);
         Renderer* renderer = engine.service<Renderer>();
         if (!renderer || renderer->isNull()) return 1;
@@ -163,18 +191,10 @@ int main(int argc, char** argv) {
             Object& o = scene.createObject("level block");
             o.addComponent<MeshRenderer>(p.mesh, std::make_shared<Material>(p.color)).setShadowCastingMode(p.shadows);
         }
-        auto parts = characterParts();
-        for (auto& [m, at] : parts) characterTriangles += m->triangleCount();
         std::vector<Transform*> walkers;
         for (int c = 0; c < characters; ++c) {
-            Object& root = scene.createObject("character");
-            root.addComponent<BlobShadow>().setRadius(0.45f);
-            auto skin = std::make_shared<Material>(c % 2 ? Color(0.55f, 0.62f, 0.45f, 1.f) : Color(0.72f, 0.56f, 0.45f, 1.f));
-            for (auto& [m, local] : parts) {
-                Object& part = scene.createObject("part", &root.transform());
-                part.transform().setLocalPosition(Vec3(local[3]));
-                part.addComponent<MeshRenderer>(m, skin);
-            }
+            Object& root = buildCharacter(scene, c, onePiece);
+            characterTriangles += characterTriangleCount(root);
             walkers.push_back(&root.transform());
         }
         Object& cam = scene.createObject("Main Camera");
@@ -238,10 +258,12 @@ int main(int argc, char** argv) {
     std::printf("render benchmark: %dx%d, %s (map redrawn every %d frames), nproc %u\n", options.width,
                 options.height, shadows ? "sun shadows on" : "sun shadows off", shadowInterval,
                 std::thread::hardware_concurrency());
-    std::printf("level triangles %zu, characters %d x %zu triangles (16 parts), particles %d\n",
-                levelTriangles, characters, characterTriangles, last.billboards);
-    std::printf("last frame: %d draw calls, %zu triangles drawn, %d shadow draws\n", last.drawCalls,
-                last.triangles, last.shadowDraws);
+    std::printf("level triangles %zu, %d characters with %zu triangles in all (zombies %s), particles %d\n",
+                levelTriangles, characters, characterTriangles,
+                onePiece ? "on the one-piece skin" : "damaged, piece by piece", last.billboards);
+    std::printf("last frame: %d draw calls (%d character pieces merged into theirs), %zu triangles "
+                "drawn, %d shadow draws\n",
+                last.drawCalls, last.batchedItems, last.triangles, last.shadowDraws);
     std::printf("frame time over %zu frames: median %.2f ms, p95 %.2f ms, mean %.2f ms (target < 16 ms)\n",
                 ms.size(), percentile(ms, 0.5), percentile(ms, 0.95), mean);
     std::printf("processor time per frame (all threads): %.2f ms\n", cpuPerFrame);

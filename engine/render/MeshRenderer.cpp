@@ -6,6 +6,8 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 
+#include <atomic>
+
 namespace zs {
 
 void MeshRenderer::onEnable() {
@@ -44,6 +46,11 @@ const Bounds& MeshRenderer::cachedBounds(Mat4& model) {
     }
     model = cachedModel_;
     return cachedBounds_;
+}
+
+uint64_t MeshRenderer::newBatchGroup() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
 }
 
 Bounds MeshRenderer::bounds() const {

@@ -1,6 +1,8 @@
 // Draws a mesh with a material at its object's transform. Visibility to the main camera is
 // worked out every frame by the RenderWorld, headless too: isVisible(), and onBecameVisible /
-// onBecameInvisible on the object's components when it changes.
+// onBecameInvisible on the object's components when it changes. Renderers in one batch group
+// (the pieces of one character) are drawn together in one call where their looks allow; each
+// still culls, reports visibility and casts shadows on its own.
 #pragma once
 
 #include "engine/render/Bounds.h"
@@ -39,6 +41,14 @@ public:
     bool receiveShadows() const { return receiveShadows_; }
     void setReceiveShadows(bool on) { receiveShadows_ = on; }
 
+    /// Renderers sharing a non-zero group are merged into one draw per frame where their
+    /// material switches match (colours may differ); 0 (the default) draws alone. Hidden
+    /// (disabled or inactive) and shadows-only members drop out of the merged draw.
+    uint64_t batchGroup() const { return batchGroup_; }
+    void setBatchGroup(uint64_t group) { batchGroup_ = group; }
+    /// A group id not handed out before in this process.
+    static uint64_t newBatchGroup();
+
     /// Seen by the main camera at the last render (false while disabled or inactive).
     bool isVisible() const { return visible_; }
     /// The mesh's box in the world, from the current transform; empty without a mesh.
@@ -55,6 +65,7 @@ private:
     ShadowCastingMode shadowCasting_ = ShadowCastingMode::On;
     bool receiveShadows_ = true;
     bool visible_ = false;
+    uint64_t batchGroup_ = 0;
     uint64_t cachedTransformVersion_ = 0;
     uint64_t cachedMeshId_ = 0;
     uint32_t cachedMeshVersion_ = 0;

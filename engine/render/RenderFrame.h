@@ -29,6 +29,10 @@ struct DrawItem {
     bool receiveShadows = true;
     /// Inside the pass's camera view (drawn); false for items kept only to cast shadows.
     bool inView = true;
+    /// Non-zero: drawn in one call with the pass's other opaque items of this group whose
+    /// lit, specular, emission and shadow receiving match (MeshRenderer::batchGroup). Such
+    /// items move every frame, so they also cast with the small shadow casters.
+    uint64_t batchGroup = 0;
 };
 
 /// A camera-facing sprite (particle); size is the full width in world units.

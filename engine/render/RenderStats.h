@@ -11,6 +11,8 @@ struct RenderStats {
     /// Draws into the sun's shadow map.
     int shadowDraws = 0;
     int billboards = 0;
+    /// Items drawn inside merged batch-group draws (each merged draw counts once in drawCalls).
+    int batchedItems = 0;
     int frames = 0;
 };
 

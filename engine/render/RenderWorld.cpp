@@ -161,6 +161,7 @@ void RenderWorld::buildFrame(Engine& engine, const Camera* main) {
             d.specular = m.specular();
             d.shadowCasting = r->shadowCastingMode();
             d.receiveShadows = r->receiveShadows();
+            d.batchGroup = r->batchGroup();
             pass.draws.push_back(std::move(d));
         }
         for (const BlobShadow* blob : blobs) {

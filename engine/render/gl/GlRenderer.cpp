@@ -1,7 +1,9 @@
 // The OpenGL 3.3 core forward renderer: a depth pass for the sun's shadow map, then per camera
 // opaque surfaces, blended surfaces back to front, blob shadows and particles, then the screen
 // effects. Meshes are uploaded on first use and again when their version changes; uploads
-// unused for a while are freed.
+// unused for a while are freed. The opaque items of one batch group (a character's pieces) are
+// moved into world space on the CPU and drawn in one call: on a software rasteriser a draw
+// call costs more than transforming a character's few thousand vertices.
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 namespace zs {
@@ -40,11 +43,42 @@ struct GpuMesh {
     int lastUsed = 0;
 };
 
+/// Casters drawn into the cached depth of the level: big and not part of a moving character.
+bool isLargeCaster(const DrawItem& d) {
+    return d.batchGroup == 0 && d.mesh->vertices().size() > kBatchedCasterVertices;
+}
+
+/// What members of a batch group must share to be drawn in one call (colours may differ: they
+/// go into the vertices).
+auto mergeKey(const DrawItem& d) {
+    return std::tuple(d.batchGroup, d.lit, d.receiveShadows, d.specular, d.emission.r, d.emission.g,
+                      d.emission.b);
+}
+
 struct SpriteVertex {
     Vec3 position;
     Vec2 corner;
     Color color;
 };
+
+/// A vertex array reading MeshVertex from a new vertex buffer, with a new index buffer; left bound.
+void makeMeshArrays(GLuint& vao, GLuint& vbo, GLuint& ibo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+}
 
 GLuint compile(GLenum type, const char* source, const char* label) {
     GLuint s = glCreateShader(type);
@@ -128,6 +162,8 @@ private:
     static uint64_t largeCasterKey(const RenderFrame& frame, const Frustum& lightFrustum);
     void cameraPass(const RenderFrame& frame, const CameraPass& pass, const Mat4& lightVP,
                     bool shadows, RenderStats& stats);
+    void queueSurfaces(const CameraPass& pass);
+    void applySurface(const DrawItem& d, const RenderFrame& frame);
     void drawSurface(const DrawItem& d, const RenderFrame& frame, RenderStats& stats);
     void drawSprites(const std::vector<SpriteVertex>& verts, bool additive, float softStart,
                      const Mat4& viewProj, RenderStats& stats);
@@ -151,6 +187,7 @@ private:
     std::vector<uint32_t> batchOpenIndices_;  // pieces with open edges, drawn from both sides
     struct Closedness {
         uint32_t version = 0;
+        uint64_t triangles = 0;  // hash of the index list
         bool closed = false;
     };
     std::unordered_map<uint64_t, Closedness> closedMeshes_;
@@ -166,8 +203,26 @@ private:
     bool loaded_ = false;  // GL entry points exist: only then may the destructor call GL
     bool reportedGlError_ = false;
     std::vector<SpriteVertex> spriteScratch_;
-    std::vector<std::pair<float, const DrawItem*>> opaqueScratch_;
-    std::vector<std::pair<float, const DrawItem*>> blendScratch_;
+    // A surface to draw in a camera pass: an item, or (item null) merged draw `merged`.
+    struct Queued {
+        float distance;
+        const DrawItem* item;
+        size_t merged;
+    };
+    std::vector<Queued> opaqueScratch_;
+    std::vector<Queued> blendScratch_;
+    // The pass's batch groups: each merged draw's members in world space, streamed per pass.
+    struct MergedDraw {
+        DrawItem look;  // the members' shared switches, their joint box, no model transform
+        size_t firstIndex = 0;
+        size_t indexCount = 0;
+        int items = 0;
+    };
+    std::vector<const DrawItem*> groupScratch_;
+    std::vector<MergedDraw> merged_;
+    std::vector<MeshVertex> mergedVertices_;
+    std::vector<uint32_t> mergedIndices_;
+    GLuint mergedVao_ = 0, mergedVbo_ = 0, mergedIbo_ = 0;
 };
 
 bool GlRenderer::init() {
@@ -252,6 +307,7 @@ bool GlRenderer::init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIbo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    makeMeshArrays(mergedVao_, mergedVbo_, mergedIbo_);
     glBindVertexArray(0);
     logInfo("Renderer: OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -270,6 +326,9 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &batchVao_);
     glDeleteBuffers(1, &batchVbo_);
     glDeleteBuffers(1, &batchIbo_);
+    glDeleteVertexArrays(1, &mergedVao_);
+    glDeleteBuffers(1, &mergedVbo_);
+    glDeleteBuffers(1, &mergedIbo_);
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTex_);
@@ -285,21 +344,7 @@ GpuMesh* GlRenderer::upload(const Mesh& mesh) {
     g.lastUsed = frameNumber_;
     if (g.vao && g.version == mesh.version()) return &g;
     if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+        makeMeshArrays(g.vao, g.vbo, g.ibo);
     } else {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -316,6 +361,14 @@ GpuMesh* GlRenderer::upload(const Mesh& mesh) {
 bool GlRenderer::isClosed(const Mesh& mesh) {
     auto [it, added] = closedMeshes_.try_emplace(mesh.id());
     if (!added && it->second.version == mesh.version()) return it->second.closed;
+    // A skin re-posed every frame keeps its triangles: same index list, same answer, without
+    // walking its edges again.
+    uint64_t triangles = 1469598103934665603ull;
+    for (uint32_t i : mesh.indices()) triangles = (triangles ^ i) * 1099511628211ull;
+    if (!added && it->second.triangles == triangles) {
+        it->second.version = mesh.version();
+        return it->second.closed;
+    }
     // Closed when every edge, matched by position (faces split their vertices for normals),
     // is walked once in each direction by consistently wound triangles.
     auto key = [&](uint32_t i) {
@@ -338,7 +391,7 @@ bool GlRenderer::isClosed(const Mesh& mesh) {
             break;
         }
     }
-    it->second = {mesh.version(), closed};
+    it->second = {mesh.version(), triangles, closed};
     return closed;
 }
 
@@ -386,8 +439,7 @@ uint64_t GlRenderer::largeCasterKey(const RenderFrame& frame, const Frustum& lig
     // Order-independent, so a change in draw order alone does not redraw the cache.
     uint64_t key = 0x9e3779b97f4a7c15ull;
     for (const DrawItem& d : frame.cameras[frame.mainCamera].draws) {
-        if (!d.mesh || d.shadowCasting == ShadowCastingMode::Off) continue;
-        if (d.mesh->vertices().size() <= kBatchedCasterVertices) continue;
+        if (!d.mesh || d.shadowCasting == ShadowCastingMode::Off || !isLargeCaster(d)) continue;
         if (!lightFrustum.intersects(d.worldBounds)) continue;
         uint64_t h = 1469598103934665603ull;
         auto mix = [&h](const void* p, size_t n) {
@@ -422,13 +474,13 @@ void GlRenderer::drawCasters(const RenderFrame& frame, const Mat4& lightVP, bool
     Vec3 sweep = Normalized(frame.sun.direction) * kShadowSweep;
     for (const DrawItem& d : frame.cameras[frame.mainCamera].draws) {
         if (!d.mesh || d.shadowCasting == ShadowCastingMode::Off) continue;
-        if ((d.mesh->vertices().size() > kBatchedCasterVertices) != large) continue;
+        if (isLargeCaster(d) != large) continue;
         if (!lightFrustum.intersects(d.worldBounds)) continue;
         if (!large) {
             Bounds swept = d.worldBounds;
             swept.encapsulate(Bounds{d.worldBounds.min + sweep, d.worldBounds.max + sweep});
             if (!shadowedView.intersects(swept)) continue;
-            // Small pieces (body parts, props) go into one batch, moved on the CPU: a draw
+            // Small pieces and characters go into one batch, moved on the CPU: a draw
             // call costs a software rasteriser more than transforming a few hundred points.
             uint32_t base = uint32_t(batchPositions_.size());
             for (const MeshVertex& v : d.mesh->vertices())
@@ -499,9 +551,78 @@ void GlRenderer::shadowPass(const RenderFrame& frame, const Mat4& lightVP, Rende
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlRenderer::queueSurfaces(const CameraPass& pass) {
+    opaqueScratch_.clear();
+    blendScratch_.clear();
+    groupScratch_.clear();
+    merged_.clear();
+    mergedVertices_.clear();
+    mergedIndices_.clear();
+    const Vec3 eye = pass.view.position;
+    auto distance = [&](const Bounds& b) { return SqrMagnitude(b.center() - eye); };
+    for (const DrawItem& d : pass.draws) {
+        if (!d.mesh || !d.inView || d.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
+        if (d.albedo.a < 0.999f) {
+            blendScratch_.push_back({distance(d.worldBounds), &d, 0});
+        } else if (d.batchGroup != 0 && !d.mesh->indices().empty()) {
+            groupScratch_.push_back(&d);
+        } else {
+            opaqueScratch_.push_back({distance(d.worldBounds), &d, 0});
+        }
+    }
+    std::stable_sort(groupScratch_.begin(), groupScratch_.end(),
+                     [](const DrawItem* a, const DrawItem* b) { return mergeKey(*a) < mergeKey(*b); });
+    for (size_t first = 0; first < groupScratch_.size();) {
+        size_t end = first + 1;
+        while (end < groupScratch_.size() && mergeKey(*groupScratch_[end]) == mergeKey(*groupScratch_[first])) ++end;
+        const DrawItem& lead = *groupScratch_[first];
+        if (end - first == 1) {
+            opaqueScratch_.push_back({distance(lead.worldBounds), &lead, 0});
+            first = end;
+            continue;
+        }
+        MergedDraw m;
+        m.look.lit = lead.lit;
+        m.look.specular = lead.specular;
+        m.look.emission = lead.emission;
+        m.look.receiveShadows = lead.receiveShadows;
+        m.firstIndex = mergedIndices_.size();
+        for (size_t k = first; k < end; ++k) {
+            const DrawItem& d = *groupScratch_[k];
+            const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            const uint32_t base = uint32_t(mergedVertices_.size());
+            for (const MeshVertex& v : d.mesh->vertices())
+                mergedVertices_.push_back({Vec3(d.model * Vec4(v.position, 1.f)), normalMat * v.normal, d.albedo * v.color});
+            for (uint32_t i : d.mesh->indices()) mergedIndices_.push_back(base + i);
+            m.look.worldBounds.encapsulate(d.worldBounds);
+        }
+        m.indexCount = mergedIndices_.size() - m.firstIndex;
+        m.items = int(end - first);
+        opaqueScratch_.push_back({distance(m.look.worldBounds), nullptr, merged_.size()});
+        merged_.push_back(std::move(m));
+        first = end;
+    }
+    if (!mergedIndices_.empty()) {
+        glBindVertexArray(mergedVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mergedVertices_.size() * sizeof(MeshVertex)),
+                     mergedVertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mergedIndices_.size() * sizeof(uint32_t)),
+                     mergedIndices_.data(), GL_STREAM_DRAW);
+    }
+}
+
 void GlRenderer::drawSurface(const DrawItem& d, const RenderFrame& frame, RenderStats& stats) {
     GpuMesh* g = upload(*d.mesh);
     if (!g) return;
+    applySurface(d, frame);
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += size_t(g->indexCount / 3);
+}
+
+void GlRenderer::applySurface(const DrawItem& d, const RenderFrame& frame) {
     const SurfaceProgram& s = surface_;
     glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
     glUniformMatrix4fv(s.model, 1, GL_FALSE, glm::value_ptr(d.model));
@@ -541,10 +662,6 @@ void GlRenderer::drawSurface(const DrawItem& d, const RenderFrame& frame, Render
         glUniform4fv(s.pointPos, count, glm::value_ptr(pos[0]));
         glUniform3fv(s.pointColor, count, glm::value_ptr(col[0]));
     }
-    glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
-    stats.triangles += size_t(g->indexCount / 3);
 }
 
 void GlRenderer::drawSprites(const std::vector<SpriteVertex>& verts, bool additive,
@@ -618,27 +735,33 @@ void GlRenderer::cameraPass(const RenderFrame& frame, const CameraPass& pass, co
     // view that turns clockwise on screen.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    blendScratch_.clear();
-    opaqueScratch_.clear();
-    Vec3 eye = cam.position;
-    for (const DrawItem& d : pass.draws) {
-        if (!d.mesh || !d.inView || d.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
-        float dist = SqrMagnitude(d.worldBounds.center() - eye);
-        (d.albedo.a < 0.999f ? blendScratch_ : opaqueScratch_).push_back({dist, &d});
-    }
+    queueSurfaces(pass);
     // Near to far: the depth test then rejects hidden pixels before they are shaded, which is
     // most of the fill cost on a software rasteriser.
     std::sort(opaqueScratch_.begin(), opaqueScratch_.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [dist, d] : opaqueScratch_) drawSurface(*d, frame, stats);
+              [](const Queued& a, const Queued& b) { return a.distance < b.distance; });
+    for (const Queued& q : opaqueScratch_) {
+        if (q.item) {
+            drawSurface(*q.item, frame, stats);
+            continue;
+        }
+        const MergedDraw& m = merged_[q.merged];
+        applySurface(m.look, frame);
+        glBindVertexArray(mergedVao_);
+        glDrawElements(GL_TRIANGLES, GLsizei(m.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(m.firstIndex * sizeof(uint32_t)));
+        ++stats.drawCalls;
+        stats.triangles += m.indexCount / 3;
+        stats.batchedItems += m.items;
+    }
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     if (!blendScratch_.empty()) {
         std::sort(blendScratch_.begin(), blendScratch_.end(),
-                  [](const auto& a, const auto& b) { return a.first > b.first; });
+                  [](const Queued& a, const Queued& b) { return a.distance > b.distance; });
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (const auto& [dist, d] : blendScratch_) drawSurface(*d, frame, stats);
+        for (const Queued& q : blendScratch_) drawSurface(*q.item, frame, stats);
     }
     glDisable(GL_CULL_FACE);
 
