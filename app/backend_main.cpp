@@ -1,6 +1,7 @@
 // Entry point of zs-backend: reads the options, starts the backend service and serves until
 // SIGINT or SIGTERM.
 #include "backend/BackendServer.h"
+#include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserDataDir.h"
 
@@ -18,7 +19,9 @@ constexpr const char* kUsage =
     "  --host H          address to listen on (default 127.0.0.1)\n"
     "  --db PATH|URL     SQLite file, or a PostgreSQL URL postgresql://user@host:port/db\n"
     "                    (default: backend.db in the user's data folder)\n"
-    "  --title FILE      title configuration (default: the game's content/title/title.json)\n"
+    "  --title FILE      title configuration (default: title/title.json in the content folder)\n"
+    "  --content DIR     content folder (default: share/zsurvive next to the program, or\n"
+    "                    $ZSURVIVE_CONTENT)\n"
     "  --threads N       worker threads (default: four per core, at least 16)\n"
     "  --ticket-hours H  lifetime of session tickets (default 24)\n"
     "  --log FILE        write the log to FILE instead of stdout\n"
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
         else if (option == "--host") config.host = value;
         else if (option == "--db") config.database = value;
         else if (option == "--title") config.titleFile = value;
+        else if (option == "--content") zs::setContentDir(value);
         else if (option == "--threads" && parseInt(value, 1, 1024, number)) config.threads = static_cast<int>(number);
         else if (option == "--ticket-hours" && parseInt(value, 1, 24 * 365, number)) config.ticketLifetimeSeconds = number * 3600;
         else if (option == "--log") {

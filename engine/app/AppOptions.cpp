@@ -78,6 +78,8 @@ const std::vector<OptionEntry>& optionTable() {
          [](AppOptions& o, const std::string& v) { o.dataDir = v; return std::string(); }},
         {"--prefs", "FILE", "preference file only",
          [](AppOptions& o, const std::string& v) { o.prefsFile = v; return std::string(); }},
+        {"--content", "DIR", "content folder (default: share/zsurvive next to the program)",
+         [](AppOptions& o, const std::string& v) { o.contentDir = v; return std::string(); }},
         {"--backend", "URL|embedded", "game backend address, or the embedded one",
          [](AppOptions& o, const std::string& v) { o.backend = v; return std::string(); }},
         {"--rooms", "HOST:PORT", "room service address",
