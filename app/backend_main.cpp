@@ -3,6 +3,7 @@
 #include "backend/BackendServer.h"
 #include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
+#include "engine/core/ParseNumber.h"
 #include "engine/core/UserDataDir.h"
 
 #include <csignal>
@@ -29,10 +30,9 @@ constexpr const char* kUsage =
 
 std::string defaultDatabase() { return zs::defaultUserDataDir() + "/backend.db"; }
 
-bool parseInt(const char* text, long minimum, long maximum, long& out) {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || value < minimum || value > maximum) return false;
+bool parseInt(const char* text, int64_t minimum, int64_t maximum, int64_t& out) {
+    int64_t value = 0;
+    if (!zs::parseInt64(text, value) || value < minimum || value > maximum) return false;
     out = value;
     return true;
 }
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         const char* value = argv[++i];
-        long number = 0;
+        int64_t number = 0;
         if (option == "--port" && parseInt(value, 0, 65535, number)) config.port = static_cast<int>(number);
         else if (option == "--host") config.host = value;
         else if (option == "--db") config.database = value;

@@ -40,4 +40,10 @@ bool holdsFor(const std::function<void()>& step, const std::function<bool()>& qu
     return !runUntil(step, [&] { return !quiet(); }, seconds, pause);
 }
 
+std::string numbered(std::string_view prefix, long long n) {
+    std::string out(prefix);
+    out += std::to_string(n);
+    return out;
+}
+
 }  // namespace zs::test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace zs::test {
 
@@ -29,9 +30,10 @@ private:
 bool runUntil(const std::function<void()>& step, const std::function<bool()>& done, double seconds,
               std::chrono::milliseconds pause = std::chrono::milliseconds(1));
 
-/// Frames of 1/60 s on every peer's `engine` until `done`; false after `seconds` of wall time.
+/// Frames of 1/60 s on every peer's `engine` until `done`; false after `seconds` of wall time
+/// (generous by default: the machine may be loaded, and a pass returns as soon as `done` holds).
 template <class Peer>
-bool runUntil(std::initializer_list<Peer*> peers, const std::function<bool()>& done, double seconds,
+bool runUntil(std::initializer_list<Peer*> peers, const std::function<bool()>& done, double seconds = 20,
               std::chrono::milliseconds pause = std::chrono::milliseconds(1)) {
     return runUntil([&] { for (Peer* p : peers) p->engine.runFrame(1.f / 60.f); }, done, seconds, pause);
 }
@@ -44,5 +46,9 @@ bool waitUntil(const std::function<bool()>& done, double seconds);
 /// "nothing arrives" checks, which must give the unwanted event its chance to show.
 bool holdsFor(const std::function<void()>& step, const std::function<bool()>& quiet, double seconds,
               std::chrono::milliseconds pause = std::chrono::milliseconds(1));
+
+/// `prefix` followed by the number ("k7"), built by appending: "k" + std::to_string(n) sets off a
+/// false -Wrestrict in GCC 12 at -O3.
+std::string numbered(std::string_view prefix, long long n);
 
 }  // namespace zs::test
