@@ -9,7 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-JOBS=${JOBS:-$(nproc)}
+JOBS=${JOBS:-$(nproc)}            # parallel compiles
+TEST_JOBS=${TEST_JOBS:-$JOBS}     # tests run at once
 SCRATCH=""
 SERVICES=(tools/services/*.sh)
 STATUS=0
@@ -53,6 +54,29 @@ stage_build_release() {
   build build-release
 }
 
+# The Debian packages of the Release build: each is made and holds its programs, content and
+# units.
+stage_check_packages() {
+  echo "== Debian packages =="
+  local out=build-release/packages
+  rm -rf "$out"
+  (cd build-release && cpack -G DEB -B "$PWD/packages" >/dev/null) || { STATUS=1; return; }
+  check_package "$out"/zsurvive_*.deb usr/bin/zsurvive usr/share/zsurvive/scenes/map_template.json
+  check_package "$out"/zsurvive-servers_*.deb usr/bin/zs-roomd usr/bin/zs-backend \
+    usr/lib/systemd/system/zs-roomd.service usr/lib/systemd/system/zs-backend.service
+  check_package "$out"/zsurvive-common_*.deb usr/share/zsurvive/title/title.json
+}
+
+check_package() {  # check_package DEB FILES...
+  local deb=$1 f contents; shift
+  if [ ! -f "$deb" ]; then echo "missing package $deb"; STATUS=1; return; fi
+  contents=$(dpkg-deb -c "$deb")
+  for f in "$@"; do
+    grep -q " \./$f\$" <<<"$contents" || { echo "$(basename "$deb") lacks $f"; STATUS=1; }
+  done
+  echo "$(basename "$deb"): ok"
+}
+
 stop_services() {
   [ -n "$SCRATCH" ] || return 0
   for s in "${SERVICES[@]}"; do [ -f "$s" ] && bash "$s" stop "$SCRATCH" || true; done
@@ -77,7 +101,7 @@ stage_start_services() {
 }
 
 run_tests() {  # run_tests DIR TIMEOUT
-  (cd "$1" && ctest -j "$JOBS" --output-on-failure --no-tests=error --timeout "$2") || STATUS=1
+  (cd "$1" && ctest -j "$TEST_JOBS" --output-on-failure --no-tests=error --timeout "$2") || STATUS=1
 }
 
 stage_test_optimised() {
@@ -95,6 +119,7 @@ main() {
   stage_build_optimised
   stage_build_sanitizer
   stage_build_release
+  stage_check_packages
   stage_start_services
   stage_test_optimised
   stage_test_sanitizer
