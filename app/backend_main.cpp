@@ -1,7 +1,9 @@
 // Entry point of zs-backend: reads the options, starts the backend service and serves until
 // SIGINT or SIGTERM.
 #include "backend/BackendServer.h"
+#include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
+#include "engine/core/ParseNumber.h"
 #include "engine/core/UserDataDir.h"
 
 #include <csignal>
@@ -18,7 +20,9 @@ constexpr const char* kUsage =
     "  --host H          address to listen on (default 127.0.0.1)\n"
     "  --db PATH|URL     SQLite file, or a PostgreSQL URL postgresql://user@host:port/db\n"
     "                    (default: backend.db in the user's data folder)\n"
-    "  --title FILE      title configuration (default: the game's content/title/title.json)\n"
+    "  --title FILE      title configuration (default: title/title.json in the content folder)\n"
+    "  --content DIR     content folder (default: share/zsurvive next to the program, or\n"
+    "                    $ZSURVIVE_CONTENT)\n"
     "  --threads N       worker threads (default: four per core, at least 16)\n"
     "  --ticket-hours H  lifetime of session tickets (default 24)\n"
     "  --log FILE        write the log to FILE instead of stdout\n"
@@ -26,10 +30,9 @@ constexpr const char* kUsage =
 
 std::string defaultDatabase() { return zs::defaultUserDataDir() + "/backend.db"; }
 
-bool parseInt(const char* text, long minimum, long maximum, long& out) {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || value < minimum || value > maximum) return false;
+bool parseInt(const char* text, int64_t minimum, int64_t maximum, int64_t& out) {
+    int64_t value = 0;
+    if (!zs::parseInt64(text, value) || value < minimum || value > maximum) return false;
     out = value;
     return true;
 }
@@ -51,11 +54,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         const char* value = argv[++i];
-        long number = 0;
+        int64_t number = 0;
         if (option == "--port" && parseInt(value, 0, 65535, number)) config.port = static_cast<int>(number);
         else if (option == "--host") config.host = value;
         else if (option == "--db") config.database = value;
         else if (option == "--title") config.titleFile = value;
+        else if (option == "--content") zs::setContentDir(value);
         else if (option == "--threads" && parseInt(value, 1, 1024, number)) config.threads = static_cast<int>(number);
         else if (option == "--ticket-hours" && parseInt(value, 1, 24 * 365, number)) config.ticketLifetimeSeconds = number * 3600;
         else if (option == "--log") {

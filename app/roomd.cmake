@@ -1,3 +1,2 @@
-add_executable(zs-roomd ${CMAKE_CURRENT_SOURCE_DIR}/roomd_main.cpp)
-target_compile_options(zs-roomd PRIVATE ${ZS_WARNINGS})
-target_link_libraries(zs-roomd PRIVATE zs_roomd)
+zs_program(zs-roomd ${CMAKE_CURRENT_LIST_DIR}/roomd_main.cpp LIBS zs_roomd)
+install(TARGETS zs-roomd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT servers)

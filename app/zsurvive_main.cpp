@@ -1,36 +1,23 @@
 // Entry point of zsurvive: picks the platform, lists the game modules, runs the loop.
+#include "content/ContentModule.h"
 #include "engine/app/App.h"
 #include "engine/app/Platform.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserDataDir.h"
+#include "engine/platform/WindowedPlatform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Engine.h"
+#include "session/SessionModule.h"
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
-
-#ifdef ZS_HAVE_WINDOWED_PLATFORM
-#include "engine/platform/WindowedPlatform.h"
-#endif
-
-#ifdef ZS_HAVE_CONTENT
-#include "content/ContentModule.h"
-#include "engine/audio/AudioSystem.h"
-
-#include <cstring>
-#endif
-
-#ifdef ZS_HAVE_SESSION
-#include "session/SessionModule.h"
-#endif
-
 #include <vector>
 
 int main(int argc, char** argv) {
-#ifdef ZS_HAVE_WINDOWED_PLATFORM
     zs::setWindowedPlatformFactory(&zs::createWindowedPlatform);
-#endif
     // Each game folder adds its registration function here: void(Engine&, const AppOptions&).
     std::vector<zs::GameModule> modules = {};
     // The device's preference store: --prefs, else the file in the user data folder.
@@ -44,13 +31,11 @@ int main(int argc, char** argv) {
         engine.setService<zs::PrefStore>(std::make_unique<zs::PrefStore>(file));
     });
     std::vector<const char*> args(argv, argv + argc);
-#ifdef ZS_HAVE_CONTENT
     // Sound device (silent headless) and its synthesised clips, then the content kit.
     modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) {
         if (!engine.findSystem<zs::AudioSystem>()) zs::AudioSystem::install(engine, options.headless);
         zs::registerContent(engine);
     });
-#ifdef ZS_HAVE_WINDOWED_PLATFORM
     // With a window and no scene asked for, play the first level's first sector.
     auto given = [&](const char* option) {
         const size_t n = std::strlen(option);
@@ -66,12 +51,8 @@ int main(int argc, char** argv) {
             args.push_back("0");
         }
     }
-#endif
-#endif
-#ifdef ZS_HAVE_SESSION
     // After the content: the level scenes and templates exist, and the location keys are set
     // before the start scene loads.
     modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) { zs::installSession(engine, options); });
-#endif
     return zs::runApp(static_cast<int>(args.size()), args.data(), modules);
 }

@@ -50,7 +50,15 @@ bool validCountry(std::string_view text) {
     return text.size() == 2 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-std::string named(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string named(std::string_view name) {
+    // Appended piece by piece: "'" + std::string(name) sets off a false -Wrestrict in GCC 12 at -O3.
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '\'';
+    out += name;
+    out += '\'';
+    return out;
+}
 
 std::optional<ApiError> checkText(const FieldDef& field, std::string_view text, std::string_view what) {
     int64_t length = RequestDecoder::characters(text);

@@ -8,6 +8,7 @@
 #include "content/OrbitCameraController.h"
 #include "content/WeaponModels.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/core/ContentDir.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -16,7 +17,7 @@
 
 namespace zs {
 
-std::string DemoScene::path() { return std::string(ZS_CONTENT_DIR) + "/scenes/demo.json"; }
+std::string DemoScene::path() { return contentPath("scenes/demo.json").string(); }
 
 void DemoScene::registerScene(Engine& engine) {
     Templates& t = engine.templates();

@@ -1,6 +1,7 @@
 #include "content/MapTemplateScene.h"
 
 #include "content/LevelScene.h"
+#include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Layers.h"
 #include "engine/render/Camera.h"
@@ -12,7 +13,7 @@
 
 namespace zs {
 
-std::string MapTemplateScene::path() { return std::string(ZS_CONTENT_DIR) + "/scenes/map_template.json"; }
+std::string MapTemplateScene::path() { return contentPath("scenes/map_template.json").string(); }
 
 bool MapTemplateScene::build(Scene& scene, const std::string& file) {
     if (!LevelScene::build(scene, file)) return false;

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZS_TESTS=OFF -DZS_BENCH=OFF >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZS_WERROR=OFF -DZS_TESTS=OFF -DZS_BENCH=OFF \
+  -DZS_FUZZ=OFF -DZS_SANITIZE=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target zsurvive zs-roomd
 exec build/app/zsurvive "$@"

@@ -55,6 +55,8 @@ public:
     void pump();
     /// Requests sent whose callbacks have not run yet.
     int pending() const { return pending_; }
+    /// Answers that have arrived and wait for the next pump() (safe from any thread).
+    int arrived() const;
 
     const std::string& baseUrl() const { return baseUrl_; }
     /// The title id of the embedded backend, empty for a remote one (the game's settings name it).

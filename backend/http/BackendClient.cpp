@@ -166,6 +166,11 @@ BackendClient::~BackendClient() {
     embedded_.reset();
 }
 
+int BackendClient::arrived() const {
+    std::lock_guard lock(queues_->doneMutex);
+    return static_cast<int>(queues_->done.size());
+}
+
 void BackendClient::pump() {
     std::vector<Done> arrived;
     {

@@ -6,6 +6,7 @@
 #include "backend/Endpoints.h"
 #include "backend/OpenApi.h"
 #include "backend/Schema.h"
+#include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 
 #include <httplib.h>
@@ -48,7 +49,7 @@ std::string errorFor(int status) {
 
 }  // namespace
 
-std::string BackendServer::defaultTitleFile() { return ZS_DEFAULT_TITLE_FILE; }
+std::string BackendServer::defaultTitleFile() { return contentPath("title/title.json").string(); }
 
 std::unique_ptr<BackendServer> BackendServer::start(BackendServerConfig config, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<BackendServer> {

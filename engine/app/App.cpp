@@ -2,6 +2,7 @@
 
 #include "engine/app/Platform.h"
 #include "engine/app/ScriptedInput.h"
+#include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 
@@ -115,6 +116,7 @@ int runApp(int argc, const char* const* argv, const std::vector<GameModule>& mod
         std::cout << appUsage();
         return 0;
     }
+    if (!parsed.options.contentDir.empty()) setContentDir(parsed.options.contentDir);
     App app(parsed.options);
     for (const GameModule& m : modules) app.addModule(m);
     return app.run();

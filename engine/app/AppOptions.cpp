@@ -1,27 +1,11 @@
 #include "engine/app/AppOptions.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include "engine/core/ParseNumber.h"
+
 #include <functional>
 
 namespace zs {
 namespace {
-
-bool toInt64(const std::string& s, int64_t& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoll(s.c_str(), &end, 10);
-    return *end == '\0' && errno == 0;
-}
-
-bool toDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && errno == 0;
-}
 
 struct OptionEntry {
     const char* name;
@@ -32,7 +16,7 @@ struct OptionEntry {
 };
 
 std::string positiveInt(const std::string& v, int64_t& out, int64_t min) {
-    if (!toInt64(v, out) || out < min) return "expects a whole number of at least " + std::to_string(min);
+    if (!parseInt64(v, out) || out < min) return "expects a whole number of at least " + std::to_string(min);
     return {};
 }
 
@@ -54,7 +38,7 @@ const std::vector<OptionEntry>& optionTable() {
         {"--seconds", "S", "stop after S seconds",
          [](AppOptions& o, const std::string& v) {
              double d;
-             if (!toDouble(v, d) || d < 0.0) return std::string("expects a number of seconds >= 0");
+             if (!parseDouble(v, d) || d < 0.0) return std::string("expects a number of seconds >= 0");
              o.seconds = d;
              return std::string();
          }},
@@ -78,6 +62,8 @@ const std::vector<OptionEntry>& optionTable() {
          [](AppOptions& o, const std::string& v) { o.dataDir = v; return std::string(); }},
         {"--prefs", "FILE", "preference file only",
          [](AppOptions& o, const std::string& v) { o.prefsFile = v; return std::string(); }},
+        {"--content", "DIR", "content folder (default: share/zsurvive next to the program)",
+         [](AppOptions& o, const std::string& v) { o.contentDir = v; return std::string(); }},
         {"--backend", "URL|embedded", "game backend address, or the embedded one",
          [](AppOptions& o, const std::string& v) { o.backend = v; return std::string(); }},
         {"--rooms", "HOST:PORT", "room service address",

@@ -20,6 +20,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;   ///< --seed N
     std::string dataDir;            ///< --data DIR: user data folder
     std::string prefsFile;          ///< --prefs FILE: only the preference file
+    std::string contentDir;         ///< --content DIR: the content folder (see ContentDir.h)
     std::string backend;            ///< --backend URL|embedded
     std::string rooms;              ///< --rooms HOST:PORT
     bool offline = false;           ///< --offline

@@ -1,9 +1,8 @@
 #include "engine/input/InputScript.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ParseNumber.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -40,22 +39,6 @@ bool tokenize(std::string_view line, std::vector<Token>& out) {
     return true;
 }
 
-bool toDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(s.c_str(), &end);
-    return *end == '\0' && errno == 0;
-}
-
-bool toInt(const std::string& s, int64_t& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoll(s.c_str(), &end, 10);
-    return *end == '\0' && errno == 0;
-}
-
 std::string join(const std::vector<Token>& t, size_t first, size_t last) {
     std::string out;
     for (size_t i = first; i < last; ++i) out += (i > first ? " " : "") + t[i].text;
@@ -66,8 +49,8 @@ Value argument(const Token& t) {
     if (t.quoted) return Value(t.text);
     int64_t i;
     double d;
-    if (toInt(t.text, i) && i >= INT32_MIN && i <= INT32_MAX) return Value(static_cast<int32_t>(i));
-    if (toDouble(t.text, d)) return Value(static_cast<float>(d));
+    if (parseInt64(t.text, i) && i >= INT32_MIN && i <= INT32_MAX) return Value(static_cast<int32_t>(i));
+    if (parseDouble(t.text, d)) return Value(static_cast<float>(d));
     if (t.text == "true") return Value(true);
     if (t.text == "false") return Value(false);
     return Value(t.text);
@@ -89,7 +72,7 @@ const char* parseEvent(const std::vector<Token>& t, InputScriptEvent& e) {
         if (n < 4) return "expected: axis NAME VALUE";
         e.name = join(t, 2, n - 1);
         if (t[n - 1].text == "none") e.kind = K::AxisClear;
-        else if (toDouble(t[n - 1].text, d)) {
+        else if (parseDouble(t[n - 1].text, d)) {
             e.kind = K::Axis;
             e.value = static_cast<float>(d);
         } else return "axis value must be a number or none";
@@ -99,24 +82,24 @@ const char* parseEvent(const std::vector<Token>& t, InputScriptEvent& e) {
         e.down = t[n - 1].text == "down";
         e.name = join(t, 2, n - 1);
     } else if (cmd == "mouse") {
-        if (n == 4 && (t[2].text == "down" || t[2].text == "up") && toInt(t[3].text, i) && i >= 0 && i <= 2) {
+        if (n == 4 && (t[2].text == "down" || t[2].text == "up") && parseInt64(t[3].text, i) && i >= 0 && i <= 2) {
             e.kind = K::MouseButton;
             e.down = t[2].text == "down";
             e.id = static_cast<int>(i);
         } else if (n == 5 && t[2].text == "move") {
             double x, y;
-            if (!toDouble(t[3].text, x) || !toDouble(t[4].text, y)) return "mouse move needs X Y";
+            if (!parseDouble(t[3].text, x) || !parseDouble(t[4].text, y)) return "mouse move needs X Y";
             e.kind = K::MouseMove;
             e.position = Vec2(static_cast<float>(x), static_cast<float>(y));
         } else return "expected: mouse down|up 0..2, or mouse move X Y";
     } else if (cmd == "wheel") {
-        if (n != 3 || !toDouble(t[2].text, d)) return "expected: wheel NOTCHES";
+        if (n != 3 || !parseDouble(t[2].text, d)) return "expected: wheel NOTCHES";
         e.kind = K::Wheel;
         e.value = static_cast<float>(d);
     } else if (cmd == "touch") {
         double x, y;
-        if (n != 6 || !toInt(t[2].text, i) || !parseTouchPhase(t[3].text.c_str(), e.phase) ||
-            !toDouble(t[4].text, x) || !toDouble(t[5].text, y))
+        if (n != 6 || !parseInt64(t[2].text, i) || !parseTouchPhase(t[3].text.c_str(), e.phase) ||
+            !parseDouble(t[4].text, x) || !parseDouble(t[5].text, y))
             return "expected: touch ID began|moved|stationary|ended|canceled X Y";
         e.kind = K::Touch;
         e.id = static_cast<int>(i);
@@ -157,9 +140,9 @@ InputScript InputScript::parse(std::string_view text, const std::string& origin)
         const std::string& when = tokens[0].text;
         int64_t frame;
         double seconds;
-        if (when.size() > 1 && when[0] == 'f' && toInt(when.substr(1), frame) && frame >= 0) {
+        if (when.size() > 1 && when[0] == 'f' && parseInt64(when.substr(1), frame) && frame >= 0) {
             e.frame = frame;
-        } else if (toDouble(when, seconds) && seconds >= 0.0) {
+        } else if (parseDouble(when, seconds) && seconds >= 0.0) {
             e.time = seconds;
         } else {
             logWarning(origin, ":", lineNo, ": a line starts with seconds or fN (a frame); line skipped");

@@ -5,7 +5,7 @@
 #include "engine/core/Name.h"
 #include "engine/core/Value.h"
 #include "engine/scene/TypeRegistry.h"
-#include "engine/scene/detail/FieldConvert.h"
+#include "engine/scene/FieldConvert.h"
 
 #include <optional>
 #include <string_view>

@@ -148,7 +148,7 @@ TEST_P(AccountTest, UserNamesAndEmailsAreUniqueAndPasswordsLongEnough) {
     for (char& ch : shouted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     const Case cases[] = {
         {"user name taken, other case", {{"username", shouted}, {"email", "b" + email}, {"password", "secret1"}}, 409, "username_taken"},
-        {"e-mail taken, other case", {{"username", username + "b"}, {"email", "E" + email.substr(1)}, {"password", "secret1"}}, 409, "email_taken"},
+        {"e-mail taken, other case", {{"username", username + "b"}, {"email", std::string("E").append(email, 1)}, {"password", "secret1"}}, 409, "email_taken"},
         {"password of 5", {{"username", username + "c"}, {"email", "c" + email}, {"password", "12345"}}, 400, "invalid_value"},
     };
     for (const Case& c : cases) {

@@ -65,7 +65,8 @@ TEST_F(BackendClientTest, CallbacksRunInsidePumpOnTheCallingThreadInOrder) {
             balances.push_back(r["balance"]);
         }, [](const BackendError& e) { FAIL() << e.report(); });
     EXPECT_EQ(client_->pending(), 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Every answer is in, yet none is delivered without pump().
+    ASSERT_TRUE(zs::test::waitUntil([&] { return client_->arrived() == 5; }, 30));
     EXPECT_TRUE(balances.empty()) << "nothing is delivered without pump()";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (balances.size() < 5 && std::chrono::steady_clock::now() < deadline) {

@@ -13,16 +13,6 @@ std::string Answer::code() const {
     return {};
 }
 
-TempDir::TempDir() {
-    path_ = std::filesystem::temp_directory_path() / uniqueName("zs-backend-test-");
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 std::string uniqueName(const std::string& prefix) { return prefix + Secrets::randomHex(8); }
 
 std::string storeTarget(StoreKind kind, const TempDir& dir) {

@@ -6,6 +6,7 @@
 #include "backend/BackendServer.h"
 #include "backend/Json.h"
 #include "tests/backend/TestHttp.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,7 @@ struct Answer {
     std::string code() const;
 };
 
-/// A fresh folder under the system's temporary folder, removed at destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using zs::test::TempDir;
 
 /// The database target for a store kind ("" for PostgreSQL without ZS_TEST_PG_URL).
 std::string storeTarget(StoreKind kind, const TempDir& dir);

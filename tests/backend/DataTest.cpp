@@ -45,7 +45,7 @@ TEST_P(DataTest, WritesReplaceRemoveAndStayWithinLimits) {
     // The key count is checked after the write and the whole write is undone.
     Json keys = Json::object();
     for (int i = 1; i < kMaxUserDataKeys; ++i) {  // "a" and 99 more: the limit exactly
-        keys["k" + std::to_string(i)] = "v";
+        keys[zs::test::numbered("k", i)] = "v";
         if (keys.size() == 10 || i == kMaxUserDataKeys - 1) {
             ASSERT_EQ(post("/v1/user-data/update", {{"data", keys}}, me.ticket).status, 200);
             keys = Json::object();

@@ -77,7 +77,7 @@ TEST_P(DurabilityTest, AcknowledgedWritesSurviveAKill) {
         std::string ticket = login["sessionTicket"];
         for (int i = 0; i < kWrites; ++i) {
             ASSERT_TRUE(postTo(backend.port(), "/v1/user-data/update",
-                               {{"data", {{"k" + std::to_string(i), "value " + std::to_string(i)}}}}, ticket).is_object());
+                               {{"data", {{zs::test::numbered("k", i), zs::test::numbered("value ", i)}}}}, ticket).is_object());
             ASSERT_TRUE(postTo(backend.port(), "/v1/currency/add", {{"currency", "TK"}, {"amount", 1}}, ticket).is_object());
         }
         backend.kill9();

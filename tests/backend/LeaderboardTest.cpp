@@ -18,7 +18,7 @@ TEST_P(LeaderboardTest, HighestFirstTiesByWhoReachedFirstAndAroundThePlayer) {
     std::vector<Player> players;
     for (int i = 0; i < 5; ++i) {
         players.push_back(login({}, countries[i]));
-        post("/v1/account/display-name", {{"displayName", "P" + std::to_string(i) + "xx"}}, players.back().ticket);
+        post("/v1/account/display-name", {{"displayName", zs::test::numbered("P", i) + "xx"}}, players.back().ticket);
         ASSERT_EQ(post("/v1/statistics/update", {{"statistics", {{{"name", statistic_}, {"value", values[i]}}}}},
                        players.back().ticket).status, 200);
     }

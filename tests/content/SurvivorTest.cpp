@@ -26,16 +26,15 @@
 #include "session/LevelManager.h"
 #include "session/PlayerSpawn.h"
 #include "session/SessionModule.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 namespace zs {
 namespace {
@@ -203,25 +202,6 @@ TEST(SurvivorLooksTest, TheBotsDifferInLook) {
 
 // ---- the level ------------------------------------------------------------------------------
 
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("zs-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // The level started as `zsurvive --scene map_template --sector 0` starts it, offline.
 class MapTemplateTest : public ::testing::Test {
 protected:
@@ -264,7 +244,7 @@ protected:
         return v;
     }
 
-    TempFolder data;
+    test::TempDir data;
     Engine engine;
 };
 
@@ -423,7 +403,7 @@ TEST_F(MapTemplateTest, DeathLaysTheBodyDownAndStopsItsAnimator) {
 // ---- the game binary --------------------------------------------------------------------------
 
 TEST(MapTemplateBinaryTest, HeadlessRunSpawnsTheSurvivor) {
-    TempFolder data;
+    test::TempDir data;
     const std::string cmd = std::string(ZS_BINARY_DIR) + "/app/zsurvive --headless --scene map_template --sector 0 "
                             "--fixed-dt --frames 300 --data " + data.path().string() + " 2>&1";
     FILE* pipe = ::popen(cmd.c_str(), "r");

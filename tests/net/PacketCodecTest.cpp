@@ -4,6 +4,8 @@
 #include "net/protocol/PacketCodec.h"
 #include "net/protocol/ProtocolLimits.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace zs {
@@ -137,7 +139,7 @@ TEST(PacketCodec, OutOfBoundsInputIsRefusedWithAReason) {
              ByteWriter w;
              w.u8(uint8_t(PacketType::SetRoomProps));
              w.u16(kMaxRoomProperties + 1);
-             for (size_t i = 0; i <= kMaxRoomProperties; ++i) { w.string("k" + std::to_string(i)); w.value(int32_t(1)); }
+             for (size_t i = 0; i <= kMaxRoomProperties; ++i) { w.string(test::numbered("k", i)); w.value(int32_t(1)); }
              return w.take();
          }(), "array too long"},
     };

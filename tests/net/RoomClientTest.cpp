@@ -10,6 +10,7 @@
 #include "net/RoomCallbacks.h"
 #include "net/RoomClient.h"
 #include "tests/net/support/RoomdTest.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -96,17 +97,7 @@ struct Peer {
     }
 };
 
-/// Runs frames of every peer (1/60 s of engine time each) until `done`, with real time for the
-/// network in between; false after `seconds` of wall time.
-bool runUntil(std::initializer_list<Peer*> peers, const std::function<bool()>& done, double seconds = 10) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        for (Peer* p : peers) p->engine.runFrame(1.f / 60.f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using test::runUntil;
 
 TEST(RoomClientOffline, LocalRoomMakesThisDeviceMasterAndLoopsMessagesBack) {
     Peer peer;

@@ -9,6 +9,7 @@
 #include "player/ZPlayerInput.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/net/support/TestPeers.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +48,13 @@ struct Peer {
 /// false after `seconds` of wall time (generous: the machine may be loaded).
 bool runUntil(std::initializer_list<Peer*> peers, const std::function<bool()>& done, double seconds = 20,
               test::TestPeers* protocolPeers = nullptr) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
+    auto step = [&] {
         for (Peer* p : peers) p->engine.runFrame(1.f / 60.f);
         if (protocolPeers) protocolPeers->settle(0.001);
-        // About 200 frames a second at most: the owner relays once per frame and the room
-        // service limits each peer to 500 messages a second.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    };
+    // About 200 frames a second at most: the owner relays once per frame and the room service
+    // limits each peer to 500 messages a second.
+    return test::runUntil(step, done, seconds, std::chrono::milliseconds(5));
 }
 
 class RelayOnline : public test::RoomdTest {

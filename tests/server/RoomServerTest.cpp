@@ -361,8 +361,12 @@ std::vector<BadInput> badInputs() {
     trailing.push_back(0);
     auto badTarget = encoded(rpc);
     badTarget[1 + 4 + 2 + 5] = 9;  // type, objectId, name length, name, then the target
-    std::vector<uint8_t> longName = {static_cast<uint8_t>(PacketType::JoinRoom), 0xFF, 0x00};
-    longName.resize(3 + 255, 'x');
+    // Sized first, then the header written: resizing a three-byte list sets off a false
+    // -Warray-bounds in GCC 12 at -O3.
+    std::vector<uint8_t> longName(3 + 255, 'x');
+    longName[0] = static_cast<uint8_t>(PacketType::JoinRoom);
+    longName[1] = 0xFF;
+    longName[2] = 0x00;
     std::vector<uint8_t> hugeArray = {static_cast<uint8_t>(PacketType::Rpc), 1, 0, 0, 0, 1, 0, 'X', 0, 0xFF, 0xFF};
     Packet welcome;
     welcome.type = PacketType::Welcome;

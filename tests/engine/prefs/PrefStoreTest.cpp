@@ -3,6 +3,7 @@
 #include "engine/prefs/PrefStore.h"
 
 #include "engine/core/Log.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,6 @@ namespace fs = std::filesystem;
 
 class PrefStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zs-prefs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        file_ = dir_ / "prefs";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string readFile(const fs::path& p) const {
         std::ifstream in(p, std::ios::binary);
@@ -47,8 +41,9 @@ protected:
         return out;
     }
 
-    fs::path dir_;
-    fs::path file_;
+    test::TempDir temp_{"zs-prefs-"};
+    const fs::path dir_ = temp_.path();
+    const fs::path file_ = dir_ / "prefs";
 };
 
 TEST_F(PrefStoreTest, ValuesOfEveryTypeSurviveSaveAndReload) {

@@ -2,31 +2,27 @@
 #include "engine/services/DeviceIdentity.h"
 
 #include "engine/core/Log.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace zs {
 namespace {
 
 class DeviceIdentityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("zs-identity-" + std::to_string(std::random_device{}()));
-        std::filesystem::remove_all(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::filesystem::path file() const { return dir_ / "data" / DeviceIdentity::kFileName; }
     unsigned mode() const {
         struct stat info {};
         ::stat(file().c_str(), &info);
         return info.st_mode & 0777;
     }
-    std::filesystem::path dir_;
+    test::TempDir temp_{"zs-identity-"};
+    const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(DeviceIdentityTest, MadeOnceOwnerOnlyAndStableAcrossRuns) {

@@ -19,19 +19,6 @@
 
 namespace zs::test {
 
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("zs-session-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 Vec3 spawnPointPosition(int index) { return Vec3(10.f * index, 0.f, 5.f); }
 Quat spawnPointRotation(int index) { return Euler(0.f, 90.f * index, 0.f); }
 
@@ -97,16 +84,6 @@ Object* SessionPeer::localPlayer() const {
     for (Object* o : players())
         if (o->getComponent<NetView>()->isMine()) return o;
     return nullptr;
-}
-
-bool runUntil(std::initializer_list<SessionPeer*> peers, const std::function<bool()>& done, double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        for (SessionPeer* p : peers) p->engine.runFrame(1.f / 60.f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 void runFor(std::initializer_list<SessionPeer*> peers, double seconds) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Engine.h"
+#include "tests/support/TestSupport.h"
 
 #include <filesystem>
 #include <functional>
@@ -22,17 +23,6 @@ class PrefStore;
 namespace zs::test {
 
 /// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 /// Where the test level's spawn points stand.
 Vec3 spawnPointPosition(int index);
@@ -60,9 +50,6 @@ public:
     Object* localPlayer() const;
 };
 
-/// Runs frames of all `peers` (1/60 s each, a real millisecond between) until `done` holds;
-/// false after `seconds` of wall time.
-bool runUntil(std::initializer_list<SessionPeer*> peers, const std::function<bool()>& done, double seconds = 20);
 /// Runs frames of all `peers` for `seconds` of wall time.
 void runFor(std::initializer_list<SessionPeer*> peers, double seconds);
 

@@ -1,5 +1,6 @@
+// Database::open lives with the drivers it chooses between, so the storage interface
+// (backend/Database.h) knows no driver and the drivers depend on the interface only.
 #include "backend/Database.h"
-
 #include "backend/storage/PostgresDatabase.h"
 #include "backend/storage/SqliteDatabase.h"
 

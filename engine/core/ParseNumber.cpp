@@ -1,0 +1,28 @@
+#include "engine/core/ParseNumber.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace zs {
+
+bool parseInt64(const std::string& text, int64_t& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0) return false;
+    out = value;
+    return true;
+}
+
+bool parseDouble(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno != 0) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace zs
