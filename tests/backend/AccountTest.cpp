@@ -157,8 +157,12 @@ TEST_P(AccountTest, UserNamesAndEmailsAreUniqueAndPasswordsLongEnough) {
         EXPECT_EQ(answer.status, c.status);
         EXPECT_EQ(answer.code(), c.code);
     }
-    // The same account may set its own name again (a second link of the game).
-    EXPECT_EQ(post("/v1/account/username-password", {{"username", username}, {"email", email}, {"password", "secret2"}}, a.ticket).status, 200);
+    // The same account may set its own name again (a second link of the game), with its password.
+    EXPECT_EQ(post("/v1/account/username-password",
+                   {{"username", username}, {"email", email}, {"password", "secret2"}, {"oldPassword", "secret1"}},
+                   a.ticket)
+                  .status,
+              200);
 }
 
 TEST_P(AccountTest, LinkingMovesACustomIdOnlyWithForce) {

@@ -49,7 +49,16 @@ HttpAnswer httpRequest(int port, const std::string& method, const std::string& p
     if (raw.rfind("HTTP/1.1 ", 0) != 0 || space == std::string::npos || split == std::string::npos) return answer;
     answer.status = std::atoi(raw.c_str() + space + 1);
     answer.body = raw.substr(split + 4);
+    answer.head = raw.substr(0, split + 2);
     return answer;
+}
+
+std::string HttpAnswer::header(const std::string& name) const {
+    std::string key = "\r\n" + name + ": ";
+    auto at = head.find(key);
+    if (at == std::string::npos) return {};
+    at += key.size();
+    return head.substr(at, head.find("\r\n", at) - at);
 }
 
 int freePort() {

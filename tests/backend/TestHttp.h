@@ -9,6 +9,9 @@ namespace zs::backend::test {
 struct HttpAnswer {
     int status = 0;  ///< 0: no answer
     std::string body;
+    std::string head;  ///< status line and headers, as sent
+    /// The value of header `name` (as the server spells it), empty when absent.
+    std::string header(const std::string& name) const;
 };
 
 /// One request on its own connection; waits up to 30 s for the whole answer.

@@ -1,0 +1,51 @@
+// Limits on how often one client address or one account may do an expensive or abusable thing
+// (log in by password, ask for recovery, create an account), and the limiter that keeps count.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace zs::backend {
+
+/// At most `count` events in any `windowSeconds`, spread evenly once the burst is used; a count
+/// of 0 means no limit.
+struct RateLimit {
+    int count = 0;
+    int64_t windowSeconds = 60;
+};
+
+struct RateLimits {
+    RateLimit emailLoginsPerAddress{30, 60};
+    /// Wrong passwords for one e-mail address; beyond it the account's logins wait.
+    RateLimit loginFailuresPerAccount{10, 15 * 60};
+    /// Recovery messages and password resets asked from one address.
+    RateLimit recoveryPerAddress{10, 3600};
+    /// Recovery messages sent to one e-mail address.
+    RateLimit recoveryPerAccount{3, 3600};
+    RateLimit accountsPerAddress{60, 3600};
+    /// Live sessions of one player; a new login ends the oldest beyond it.
+    int sessionsPerPlayer = 5;
+};
+
+/// Thread-safe counts per key (generic cell rate: each event moves the key's "full" time on by
+/// window / count).
+class RateLimiter {
+public:
+    /// True when one more event for `key` fits; otherwise false with the seconds to wait.
+    bool allows(const std::string& key, const RateLimit& limit, int64_t nowMs, int64_t* retryAfterSeconds);
+    /// Counts one event for `key`.
+    void count(const std::string& key, const RateLimit& limit, int64_t nowMs);
+    /// allows() and, when it does, count().
+    bool take(const std::string& key, const RateLimit& limit, int64_t nowMs, int64_t* retryAfterSeconds);
+
+private:
+    bool allowsLocked(const std::string& key, const RateLimit& limit, int64_t nowMs, int64_t* retryAfterSeconds);
+    void countLocked(const std::string& key, const RateLimit& limit, int64_t nowMs);
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, int64_t> fullUntil_;  ///< ms; the key is clear at or before now
+};
+
+}  // namespace zs::backend
