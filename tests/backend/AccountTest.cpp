@@ -216,6 +216,35 @@ TEST_P(AccountTest, RecoveryWritesAOneTimeExpiringMessageToTheOutbox) {
     EXPECT_EQ(post("/v1/account/reset-password", {{"token", late}, {"password", "fourth-pw"}}).code(), "invalid_token");
 }
 
+TEST_P(AccountTest, HashesOfEarlierCostsVerifyAndAreReplacedAtTheNextLogin) {
+    Player me = login();
+    std::string email = uniqueName("old") + "@example.com";
+    ASSERT_EQ(post("/v1/account/username-password",
+                   {{"username", uniqueName("o").substr(0, 10)}, {"email", email}, {"password", "new-pw"}}, me.ticket)
+                  .status,
+              200);
+    // The password "old-pw" as stored by the earlier build: Argon2id at 64 MiB.
+    const std::string earlier =
+        "$argon2id$v=19$m=65536,t=2,p=1$Aa/FTmk2SsHmYfZWktriEA$npVVXZsud56BP/+R6C5ijUnOAy/MJvxfODHdzHMXHNM";
+    auto database = Database::open(target_, 1);
+    auto storedHash = [&] {
+        std::string hash;
+        database->transact(TxKind::Read, [&](SqlTransaction& tx) {
+            hash = tx.query("SELECT password_hash FROM players WHERE id = ?1", {me.id})[0].text(0);
+        });
+        return hash;
+    };
+    database->transact(TxKind::Write, [&](SqlTransaction& tx) {
+        tx.execute("UPDATE players SET password_hash = ?2 WHERE id = ?1", {me.id, earlier});
+    });
+    Json credentials{{"titleId", kTitleId}, {"email", email}, {"password", "old-pw"}};
+    EXPECT_EQ(post("/v1/login/email", credentials).status, 200) << "the earlier hash still verifies";
+    std::string replaced = storedHash();
+    EXPECT_EQ(replaced.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << replaced;
+    EXPECT_EQ(post("/v1/login/email", credentials).status, 200) << "and so does its replacement";
+    EXPECT_EQ(storedHash(), replaced) << "a current hash is kept";
+}
+
 TEST_P(AccountTest, ProfileShowsDisplayNameAndLoginCountry) {
     Player me = login({}, "FR");
     Answer empty = post("/v1/account/profile", Json::object(), me.ticket);
