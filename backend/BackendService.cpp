@@ -198,6 +198,10 @@ void BackendService::noteFailure(const EndpointDef& def, const std::string& what
     failureLoggedAt_ = time;
 }
 
+void BackendService::takeFailure(const std::string& key) {
+    take(key, config_.limits.loginFailuresPerAccount, "wrong passwords for this account");
+}
+
 void BackendService::take(const std::string& key, const RateLimit& limit, const char* what) {
     int64_t wait = 0;
     if (!limiter_.take(key, limit, now(), &wait))
@@ -390,12 +394,10 @@ Json BackendService::loginWithEmail(const Json& request, const std::string& peer
     const RateLimits& limits = config_.limits;
     take("login:" + peer, limits.emailLoginsPerAddress, "logins from this address");
     // Wrong passwords are counted per address whether or not an account has it, so the limit
-    // tells nobody which addresses have accounts either.
+    // tells nobody which addresses have accounts either. Each attempt counts while it runs (so
+    // guesses in parallel cannot pass the limit) and a right password gives its count back.
     std::string failuresKey = "login-failed:" + emailKey;
-    int64_t wait = 0;
-    if (!limiter_.allows(failuresKey, limits.loginFailuresPerAccount, now(), &wait))
-        throw ApiFailure(429, "too_many_requests",
-                         "Too many wrong passwords for this account; try again in " + std::to_string(wait) + " s", wait);
+    takeFailure(failuresKey);
     std::string player, hash;
     database_.transact(TxKind::Read, [&](SqlTransaction& tx) {
         SqlRows rows = tx.query("SELECT id, password_hash FROM players WHERE email_key = ?1", {emailKey});
@@ -407,10 +409,8 @@ Json BackendService::loginWithEmail(const Json& request, const std::string& peer
     // One answer, after the same hashing work, for an unknown address and a wrong password.
     bool valid = player.empty() || hash.empty() ? PasswordHasher::verifyNobody(password)
                                                 : PasswordHasher::verify(password, hash);
-    if (!valid) {
-        limiter_.count(failuresKey, limits.loginFailuresPerAccount, now());
-        throw ApiFailure(401, "invalid_credentials", "Wrong e-mail address or password");
-    }
+    if (!valid) throw ApiFailure(401, "invalid_credentials", "Wrong e-mail address or password");
+    limiter_.giveBack(failuresKey, limits.loginFailuresPerAccount);
     // A hash made with older costs is replaced while the password is at hand.
     std::string newHash = PasswordHasher::needsRehash(hash) ? PasswordHasher::hash(password) : std::string();
     std::string country = text(request, "countryCode");
@@ -514,15 +514,10 @@ Json BackendService::addUsernamePassword(const Json& request, const Caller& call
             throw ApiFailure(403, "old_password_required",
                              "This account has a password: send it as oldPassword to replace it");
         std::string failuresKey = "change-failed:" + player;
-        int64_t wait = 0;
-        if (!limiter_.allows(failuresKey, config_.limits.loginFailuresPerAccount, now(), &wait))
-            throw ApiFailure(429, "too_many_requests",
-                             "Too many wrong passwords for this account; try again in " + std::to_string(wait) + " s",
-                             wait);
-        if (!PasswordHasher::verify(text(request, "oldPassword"), oldHash)) {
-            limiter_.count(failuresKey, config_.limits.loginFailuresPerAccount, now());
+        takeFailure(failuresKey);
+        if (!PasswordHasher::verify(text(request, "oldPassword"), oldHash))
             throw ApiFailure(401, "invalid_credentials", "The old password is wrong");
-        }
+        limiter_.giveBack(failuresKey, config_.limits.loginFailuresPerAccount);
     }
     std::string hash = PasswordHasher::hash(text(request, "password"));
     if (hash.empty()) throw ApiFailure(503, "busy", "The backend cannot hash a password at the moment");

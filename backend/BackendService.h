@@ -58,6 +58,8 @@ private:
     Json dispatch(const EndpointDef& def, const Json& request, const Caller& caller);
     /// Refuses (429) when `key` has used up `limit`; counts the request otherwise.
     void take(const std::string& key, const RateLimit& limit, const char* what);
+    /// take() on the wrong-password limit of an account.
+    void takeFailure(const std::string& key);
     /// Opens a session in `tx` and ends the player's oldest beyond the limit.
     Json openSession(SqlTransaction& tx, const std::string& player, int64_t time);
     /// Ends the player's sessions in `tx` except `keepHash`.

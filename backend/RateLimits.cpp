@@ -31,21 +31,18 @@ void RateLimiter::countLocked(const std::string& key, const RateLimit& limit, in
     until = std::max(until, nowMs) + intervalMs(limit);
 }
 
-bool RateLimiter::allows(const std::string& key, const RateLimit& limit, int64_t nowMs, int64_t* retryAfterSeconds) {
-    std::lock_guard lock(mutex_);
-    return allowsLocked(key, limit, nowMs, retryAfterSeconds);
-}
-
-void RateLimiter::count(const std::string& key, const RateLimit& limit, int64_t nowMs) {
-    std::lock_guard lock(mutex_);
-    countLocked(key, limit, nowMs);
-}
-
 bool RateLimiter::take(const std::string& key, const RateLimit& limit, int64_t nowMs, int64_t* retryAfterSeconds) {
     std::lock_guard lock(mutex_);
     if (!allowsLocked(key, limit, nowMs, retryAfterSeconds)) return false;
     countLocked(key, limit, nowMs);
     return true;
+}
+
+void RateLimiter::giveBack(const std::string& key, const RateLimit& limit) {
+    if (limit.count <= 0) return;
+    std::lock_guard lock(mutex_);
+    auto it = fullUntil_.find(key);
+    if (it != fullUntil_.end()) it->second -= intervalMs(limit);
 }
 
 }  // namespace zs::backend

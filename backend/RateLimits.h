@@ -27,18 +27,26 @@ struct RateLimits {
     RateLimit accountsPerAddress{60, 3600};
     /// Live sessions of one player; a new login ends the oldest beyond it.
     int sessionsPerPlayer = 5;
+
+    /// Every limit off (load measurements from one address).
+    static RateLimits unlimited() {
+        RateLimits none;
+        for (RateLimit* limit : {&none.emailLoginsPerAddress, &none.loginFailuresPerAccount, &none.recoveryPerAddress,
+                                 &none.recoveryPerAccount, &none.accountsPerAddress})
+            limit->count = 0;
+        none.sessionsPerPlayer = 0;
+        return none;
+    }
 };
 
 /// Thread-safe counts per key (generic cell rate: each event moves the key's "full" time on by
 /// window / count).
 class RateLimiter {
 public:
-    /// True when one more event for `key` fits; otherwise false with the seconds to wait.
-    bool allows(const std::string& key, const RateLimit& limit, int64_t nowMs, int64_t* retryAfterSeconds);
-    /// Counts one event for `key`.
-    void count(const std::string& key, const RateLimit& limit, int64_t nowMs);
-    /// allows() and, when it does, count().
+    /// Counts one event for `key` when it fits; otherwise false with the seconds to wait.
     bool take(const std::string& key, const RateLimit& limit, int64_t nowMs, int64_t* retryAfterSeconds);
+    /// Gives back one event that take() counted (it turned out not to count: a right password).
+    void giveBack(const std::string& key, const RateLimit& limit);
 
 private:
     bool allowsLocked(const std::string& key, const RateLimit& limit, int64_t nowMs, int64_t* retryAfterSeconds);

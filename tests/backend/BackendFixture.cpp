@@ -3,10 +3,7 @@
 #include "backend/Secrets.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zs::backend::test {
 
@@ -36,43 +33,6 @@ std::string storeTarget(StoreKind kind, const TempDir& dir) {
 
 std::string storeName(const ::testing::TestParamInfo<StoreKind>& info) {
     return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres";
-}
-
-BackendProcess::BackendProcess(const std::string& database, const std::string& logFile,
-                               const std::vector<std::string>& options) {
-    int port = freePort();
-    std::string portText = std::to_string(port);
-    std::vector<std::string> args = {"zs-backend", "--port", portText, "--db", database, "--log", logFile};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        execv(ZS_BINARY_DIR "/app/zs-backend", argv.data());
-        _exit(127);
-    }
-    for (int i = 0; i < 600; ++i) {
-        HttpAnswer health = httpRequest(port, "GET", "/v1/health", "");
-        if (health.status == 200) {
-            port_ = port;
-            return;
-        }
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        usleep(100 * 1000);
-    }
-}
-
-void BackendProcess::kill9() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
 }
 
 Json postTo(int port, const std::string& path, const Json& body, const std::string& ticket) {

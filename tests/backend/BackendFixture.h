@@ -48,24 +48,6 @@ std::string storeTarget(StoreKind kind, const TempDir& dir);
 /// A random suffix for ids and names that must not meet other tests' ones.
 std::string uniqueName(const std::string& prefix);
 
-/// The built zs-backend as its own process on a free loopback port, killed at destruction.
-class BackendProcess {
-public:
-    /// Starts it on `database` with `options` added and waits for its health answer (up to
-    /// 60 s); port() is 0 when it did not start.
-    BackendProcess(const std::string& database, const std::string& logFile,
-                   const std::vector<std::string>& options = {});
-    ~BackendProcess() { kill9(); }
-    BackendProcess(const BackendProcess&) = delete;
-    BackendProcess& operator=(const BackendProcess&) = delete;
-    int port() const { return port_; }
-    void kill9();
-
-private:
-    int pid_ = -1;
-    int port_ = 0;
-};
-
 /// POSTs to a backend on `port`; the answer's JSON when it is 200, null otherwise.
 Json postTo(int port, const std::string& path, const Json& body, const std::string& ticket = {});
 
