@@ -20,8 +20,9 @@ constexpr const char* kUsage =
     "                    (default: backend.db in the user's data folder)\n"
     "  --title FILE      title configuration (default: the game's content/title/title.json)\n"
     "  --threads N       worker threads (default: four per core, at least 16)\n"
-    "  --hash-threads N  threads hashing passwords (default: one per core)\n"
+    "  --hashes N        passwords hashed at once (default: one per core)\n"
     "  --max-connections N  open connections beyond which new ones get 503 (default 4096)\n"
+    "  --max-connections-per-address N  the same for one client address (default 256; 0: none)\n"
     "  --read-timeout S  seconds a request may take to arrive whole (default 10)\n"
     "  --idle-timeout S  seconds a kept-alive connection may stay idle (default 5)\n"
     "  --ticket-hours H  lifetime of session tickets (default 24)\n"
@@ -67,8 +68,9 @@ int main(int argc, char** argv) {
         else if (option == "--db") config.database = value;
         else if (option == "--title") config.titleFile = value;
         else if (option == "--threads" && parseInt(value, 1, 1024, number)) config.threads = static_cast<int>(number);
-        else if (option == "--hash-threads" && parseInt(value, 1, 1024, number)) config.hashThreads = static_cast<int>(number);
+        else if (option == "--hashes" && parseInt(value, 1, 1024, number)) config.hashesAtOnce = static_cast<int>(number);
         else if (option == "--max-connections" && parseInt(value, 1, 1000000, number)) config.maxConnections = static_cast<int>(number);
+        else if (option == "--max-connections-per-address" && parseInt(value, 0, 1000000, number)) config.maxConnectionsPerAddress = static_cast<int>(number);
         else if (option == "--read-timeout" && parseInt(value, 1, 3600, number)) config.readTimeoutSeconds = static_cast<double>(number);
         else if (option == "--idle-timeout" && parseInt(value, 1, 3600, number)) config.idleTimeoutSeconds = static_cast<double>(number);
         else if (option == "--ticket-hours" && parseInt(value, 1, 24 * 365, number)) config.ticketLifetimeSeconds = number * 3600;

@@ -20,12 +20,13 @@ struct BackendServerConfig {
     int port = 0;
     /// Worker threads; 0 picks four per core, at least 16.
     int threads = 0;
-    /// Threads that hash passwords (logins by e-mail, resets, password changes); 0: one per core.
-    int hashThreads = 0;
+    /// Passwords hashed at once (logins by e-mail, resets, password changes); 0: one per core.
+    int hashesAtOnce = 0;
     /// Password-hashing requests waiting for a thread beyond which new ones get 503 at once.
     int hashQueue = 1024;
-    /// Open connections beyond which new ones are refused with 503.
+    /// Open connections beyond which new ones are refused with 503, in all and from one address.
     int maxConnections = 4096;
+    int maxConnectionsPerAddress = 256;
     /// A request must arrive whole within this time; a kept-alive connection closes when idle
     /// this long.
     double readTimeoutSeconds = 10;

@@ -10,10 +10,13 @@ namespace zs::backend {
 
 class PasswordHasher {
 public:
-    /// Argon2id costs of new hashes: 19 MiB, two passes, one lane (the interactive-login
-    /// setting of current password-storage guidance). Each hash runs on one core.
-    static constexpr unsigned long long kOpsLimit = 2;
-    static constexpr std::size_t kMemLimitBytes = 19u * 1024u * 1024u;
+    /// Argon2id costs of new hashes: 7 MiB, five passes, one lane, one of the equal-strength
+    /// settings current password-storage guidance gives for logins (19 MiB with two passes is
+    /// another). Of those it runs best many at once: hashing is bound by memory bandwidth, and
+    /// a core's hash at 7 MiB keeps more of its work in cache (on 15 cores 269 hashes a second
+    /// against 105 at 19 MiB, and a seventh of the memory).
+    static constexpr unsigned long long kOpsLimit = 5;
+    static constexpr std::size_t kMemLimitBytes = 7u * 1024u * 1024u;
 
     /// A new salted Argon2id hash of `password`; empty when the system is out of memory.
     static std::string hash(std::string_view password);
@@ -24,6 +27,9 @@ public:
     static bool verifyNobody(std::string_view password);
     /// True when `hash` was made with other costs than new hashes get.
     static bool needsRehash(const std::string& hash);
+    /// Hashes (and verifications) that run at once in this process; more wait for a turn. The
+    /// default is one per core.
+    static void setConcurrency(int hashes);
 };
 
 }  // namespace zs::backend

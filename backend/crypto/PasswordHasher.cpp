@@ -2,8 +2,44 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace zs::backend {
 namespace {
+
+// Each hash keeps one core busy and holds its memory: more at once than cores only adds memory
+// and makes every one of them slower.
+struct Turns {
+    std::mutex mutex;
+    std::condition_variable freed;
+    int limit = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int running = 0;
+};
+
+Turns& turns() {
+    static Turns shared;
+    return shared;
+}
+
+struct Turn {
+    Turn() {
+        Turns& t = turns();
+        std::unique_lock lock(t.mutex);
+        t.freed.wait(lock, [&] { return t.running < t.limit; });
+        ++t.running;
+    }
+    ~Turn() {
+        Turns& t = turns();
+        {
+            std::lock_guard lock(t.mutex);
+            --t.running;
+        }
+        t.freed.notify_one();
+    }
+};
 
 bool ready() {
     static const bool initialised = sodium_init() >= 0;
@@ -15,6 +51,7 @@ bool ready() {
 std::string PasswordHasher::hash(std::string_view password) {
     if (!ready()) return {};
     char out[crypto_pwhash_STRBYTES];
+    Turn turn;
     if (crypto_pwhash_str_alg(out, password.data(), password.size(), kOpsLimit, kMemLimitBytes,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
         return {};
@@ -23,6 +60,7 @@ std::string PasswordHasher::hash(std::string_view password) {
 
 bool PasswordHasher::verify(std::string_view password, const std::string& hash) {
     if (!ready() || hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
+    Turn turn;
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
@@ -42,6 +80,15 @@ bool PasswordHasher::verifyNobody(std::string_view password) {
 bool PasswordHasher::needsRehash(const std::string& hash) {
     if (!ready() || hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
     return crypto_pwhash_str_needs_rehash(hash.c_str(), kOpsLimit, kMemLimitBytes) != 0;
+}
+
+void PasswordHasher::setConcurrency(int hashes) {
+    Turns& t = turns();
+    {
+        std::lock_guard lock(t.mutex);
+        t.limit = std::max(1, hashes);
+    }
+    t.freed.notify_all();
 }
 
 }  // namespace zs::backend

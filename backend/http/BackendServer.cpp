@@ -5,6 +5,7 @@
 #include "backend/Database.h"
 #include "backend/Endpoints.h"
 #include "backend/OpenApi.h"
+#include "backend/PasswordHasher.h"
 #include "backend/Schema.h"
 #include "engine/core/Log.h"
 
@@ -34,11 +35,12 @@ constexpr std::size_t kGeneralLane = 0;
 constexpr std::size_t kHashingLane = 1;
 
 // Requests that hash a password run on their own lane, as many at once as there are cores:
-// a burst of them waits there and leaves the other threads to the cheap requests.
+// a burst of them waits there and leaves the other threads to the cheap requests. A reset
+// hashes only after its one-time code checked out (rare, and limited per address), so bogus
+// resets stay cheap requests and do not queue behind logins.
 bool hashesPassword(const std::string& path) {
     const EndpointDef* def = findEndpoint(path);
-    return def && (def->id == EndpointId::LoginWithEmail || def->id == EndpointId::ResetPassword ||
-                   def->id == EndpointId::AddUsernamePassword);
+    return def && (def->id == EndpointId::LoginWithEmail || def->id == EndpointId::AddUsernamePassword);
 }
 
 HttpResponse jsonAnswer(int status, std::string body) {
@@ -70,7 +72,10 @@ std::unique_ptr<BackendServer> BackendServer::start(BackendServerConfig config, 
     }
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int threads = config.threads > 0 ? config.threads : std::max(16, 4 * cores);
-    int hashThreads = config.hashThreads > 0 ? config.hashThreads : cores;
+    // Twice as many threads on the hashing lane as hashes at once: while one thread waits for
+    // the store, another hashes.
+    int hashes = config.hashesAtOnce > 0 ? config.hashesAtOnce : cores;
+    int hashThreads = 2 * hashes;
     try {
         // Workers beyond this wait for a connection; PostgreSQL's default limit is 100
         // connections for all its clients together.
@@ -83,12 +88,14 @@ std::unique_ptr<BackendServer> BackendServer::start(BackendServerConfig config, 
     serviceConfig.limits = config.limits;
     serviceConfig.clock = config.clock;
     impl->service = std::make_unique<BackendService>(*impl->database, serviceConfig);
+    PasswordHasher::setConcurrency(hashes);
     impl->openApi = OpenApi::document(serviceConfig.title.titleId).dump(2);
 
     HttpServerConfig httpConfig;
     httpConfig.host = config.host;
     httpConfig.port = config.port;
     httpConfig.maxConnections = static_cast<std::size_t>(config.maxConnections);
+    httpConfig.maxConnectionsPerAddress = static_cast<std::size_t>(config.maxConnectionsPerAddress);
     httpConfig.readTimeoutSeconds = config.readTimeoutSeconds;
     httpConfig.idleTimeoutSeconds = config.idleTimeoutSeconds;
     httpConfig.writeTimeoutSeconds = config.readTimeoutSeconds;
@@ -125,7 +132,7 @@ std::unique_ptr<BackendServer> BackendServer::start(BackendServerConfig config, 
     impl->config = std::move(config);
     logInfo("Backend serving title ", serviceConfig.title.titleId, " from ", impl->database->describe(), " at http://",
             impl->config.host, ":", impl->port, " with ", threads, " threads and ", hashThreads,
-            " for password hashing, at most ", impl->config.maxConnections, " connections");
+            " for requests that hash passwords (", hashes, " hashes at once), at most ", impl->config.maxConnections, " connections");
     return std::unique_ptr<BackendServer>(new BackendServer(std::move(impl)));
 }
 

@@ -159,6 +159,7 @@ struct HttpServer::Impl {
     std::thread loop;
     std::vector<std::unique_ptr<Lane>> lanes;
     std::unordered_map<int, Connection> connections;
+    std::unordered_map<std::string, std::size_t> perAddress;
     uint64_t nextSerial = 1;
     std::mutex doneMutex;
     std::vector<Done> done;
@@ -186,7 +187,11 @@ struct HttpServer::Impl {
     void closeConnection(int fd) {
         epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
         ::close(fd);
-        connections.erase(fd);
+        auto it = connections.find(fd);
+        if (it == connections.end()) return;
+        auto count = perAddress.find(it->second.peer);
+        if (count != perAddress.end() && --count->second == 0) perAddress.erase(count);
+        connections.erase(it);
     }
 
     void acceptAll() {
@@ -202,22 +207,29 @@ struct HttpServer::Impl {
                     ::close(spareFd);
                     spareFd = -1;
                     int refused = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                    if (refused >= 0) refuse(refused);
+                    if (refused >= 0) refuse(refused, "The backend has too many open connections; try again shortly");
                     spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
                     continue;
                 }
                 return;
             }
+            std::string peer = peerName(address);
             if (connections.size() >= config.maxConnections || stopping) {
-                refuse(fd);
+                refuse(fd, "The backend has too many open connections; try again shortly");
                 continue;
             }
+            std::size_t& fromPeer = perAddress[peer];
+            if (config.maxConnectionsPerAddress > 0 && fromPeer >= config.maxConnectionsPerAddress) {
+                refuse(fd, "Too many open connections from this address; try again shortly");
+                continue;
+            }
+            ++fromPeer;
             int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             Connection& c = connections[fd];
             c.fd = fd;
             c.serial = nextSerial++;
-            c.peer = peerName(address);
+            c.peer = std::move(peer);
             c.deadline = after(config.readTimeoutSeconds);
             epoll_event event{};
             event.events = EPOLLIN | EPOLLRDHUP;
@@ -226,9 +238,8 @@ struct HttpServer::Impl {
         }
     }
 
-    void refuse(int fd) {
-        std::string answer = errorAnswer(503, "too_many_connections",
-                                         "The backend has too many open connections; try again shortly", true);
+    void refuse(int fd, const std::string& why) {
+        std::string answer = errorAnswer(503, "too_many_connections", why, true);
         ssize_t ignored = ::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         (void)ignored;
         ::close(fd);
@@ -604,6 +615,7 @@ void HttpServer::stop() {
     }
     for (auto& [fd, c] : impl_->connections) ::close(fd);
     impl_->connections.clear();
+    impl_->perAddress.clear();
 }
 
 }  // namespace zs::backend

@@ -2,8 +2,8 @@
 // request whole under a deadline and writes each answer without blocking, so a client that
 // sends or reads slowly costs a buffer, never a worker. Only complete requests reach the worker
 // lanes; each lane has its own threads and a bounded queue, so expensive requests (password
-// hashing) cannot take the threads of cheap ones. Beyond the cap on open connections a new
-// connection gets a 503 answer and is closed.
+// hashing) cannot take the threads of cheap ones. Beyond the cap on open connections (in all,
+// or of one client address) a new connection gets a 503 answer and is closed.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +45,9 @@ struct HttpServerConfig {
     std::vector<HttpLane> lanes{HttpLane{}};
     /// Open connections beyond which new ones are refused (503, closed).
     std::size_t maxConnections = 4096;
+    /// The same for the connections of one client address (0: no such cap), so that one client
+    /// cannot take every connection.
+    std::size_t maxConnectionsPerAddress = 256;
     /// A request must arrive whole within this time from its first byte (or from the connection).
     double readTimeoutSeconds = 10;
     /// A kept-alive connection with no request for this long is closed.

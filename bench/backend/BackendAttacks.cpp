@@ -58,9 +58,18 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
 }
 
-int connectTo(int port, bool blocking = true) {
+// A connection from loopback address `source` (attackers come from other addresses than the
+// well-behaved client's 127.0.0.1).
+int connectTo(int port, const std::string& source, bool blocking = true) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
     if (fd < 0) return -1;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+        close(fd);
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -72,10 +81,10 @@ int connectTo(int port, bool blocking = true) {
     return fd;
 }
 
-long peakMemoryKb(int pid) {
+long residentKb(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
 }
 
@@ -208,24 +217,36 @@ void flood(int threads, int port, std::atomic<bool>& stop, Counts& counts, const
     for (auto& w : workers) w.join();
 }
 
+// Attacker `i` of many, spread over 20 addresses.
+std::string attackerAddress(int i) { return "127.0.0." + std::to_string(10 + i % 20); }
+
+bool closedByServer(int fd) {
+    char buffer[512];
+    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    return n == 0 || (n > 0) || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
 void slowClients(Backend& backend) {
     measure("slow-clients", backend, [&](std::atomic<bool>& stop) {
-        // 500 clients each sending one byte of a request head every 3 s.
+        // 500 clients each sending one byte of a request head every 3 s; a client that is cut
+        // connects again.
         const std::string head = "POST /v1/inventory/get HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}";
         std::vector<int> fds;
-        for (int i = 0; i < 500; ++i) fds.push_back(connectTo(backend.port()));
+        for (int i = 0; i < 500; ++i) fds.push_back(connectTo(backend.port(), attackerAddress(i)));
         std::size_t at = 0;
         int cut = 0;
         auto nextByte = Clock::now();
         while (!stop) {
             if (Clock::now() >= nextByte) {
-                for (int& fd : fds) {
-                    if (fd < 0) continue;
-                    if (send(fd, head.data() + at % head.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+                for (std::size_t i = 0; i < fds.size(); ++i) {
+                    int& fd = fds[i];
+                    if (fd >= 0 && closedByServer(fd)) {
                         close(fd);
                         fd = -1;
                         ++cut;
                     }
+                    if (fd < 0) fd = connectTo(backend.port(), attackerAddress(static_cast<int>(i)));
+                    if (fd >= 0) send(fd, head.data() + at % head.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
                 }
                 ++at;
                 nextByte = after(3);
@@ -234,34 +255,32 @@ void slowClients(Backend& backend) {
         }
         for (int fd : fds)
             if (fd >= 0) close(fd);
-        return format("500 slow senders, %.0f cut by the server", cut);
+        return format("500 slow senders from 20 addresses, %.0f cut by the server (and connected again)", cut);
     });
 }
 
 void idleClients(Backend& backend) {
     measure("idle-clients", backend, [&](std::atomic<bool>& stop) {
         std::vector<int> fds;
-        for (int i = 0; i < 1200; ++i) fds.push_back(connectTo(backend.port()));
+        for (int i = 0; i < 1200; ++i) fds.push_back(connectTo(backend.port(), attackerAddress(i)));
         int opened = static_cast<int>(std::count_if(fds.begin(), fds.end(), [](int fd) { return fd >= 0; }));
         while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         int closed = 0;
         for (int fd : fds) {
             if (fd < 0) continue;
-            pollfd p{fd, POLLIN, 0};
-            char byte;
-            if (poll(&p, 1, 0) > 0 && recv(fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
+            closed += closedByServer(fd);
             close(fd);
         }
-        return format("%.0f idle connections, %.0f closed by the server", opened, closed);
+        return format("%.0f idle connections from 20 addresses, %.0f closed by the server", opened, closed);
     });
 }
 
 void connectionFlood(Backend& backend) {
     measure("connections", backend, [&](std::atomic<bool>& stop) {
-        // 18,000 connections opened as fast as possible and held.
+        // 18,000 connections from one address opened as fast as possible and held.
         std::vector<int> fds;
         for (int i = 0; i < 18000 && !stop; ++i) {
-            int fd = connectTo(backend.port(), false);
+            int fd = connectTo(backend.port(), "127.0.0.9", false);
             if (fd >= 0) fds.push_back(fd);
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -273,7 +292,8 @@ void connectionFlood(Backend& backend) {
         }
         while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (int fd : fds) close(fd);
-        return format("%.0f connections opened, %.0f refused with 503", static_cast<double>(fds.size()), refused);
+        return format("%.0f connections opened from one address, %.0f refused with 503", static_cast<double>(fds.size()),
+                      refused);
     });
 }
 
@@ -415,7 +435,16 @@ void loginBurst(Backend& backend) {
         for (auto& t : setup) t.join();
     }
     measure("login-burst", backend, [&](std::atomic<bool>&) {
-        long before = peakMemoryKb(backend.process->pid());
+        int pid = backend.process->pid();
+        long before = residentKb(pid);
+        std::atomic<long> peak{before};
+        std::atomic<bool> done{false};
+        std::thread sampler([&] {
+            while (!done) {
+                peak = std::max(peak.load(), residentKb(pid));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
         std::vector<double> ms(kPlayers);
         std::atomic<int> ok{0};
         std::atomic<bool> go{false};
@@ -434,10 +463,11 @@ void loginBurst(Backend& backend) {
         go = true;
         for (auto& p : players) p.join();
         double seconds = msSince(started) / 1000;
-        long peak = peakMemoryKb(backend.process->pid());
+        done = true;
+        sampler.join();
         return format("200 at once: %.0f ok, %.1f logins/s, p50 %.0f ms, p99 %.0f ms", ok.load(), ok.load() / seconds,
                       percentile(ms, 0.5), percentile(ms, 0.99)) +
-               format(", peak memory +%.0f MB", static_cast<double>(peak - before) / 1024);
+               format(", peak memory +%.0f MB", static_cast<double>(peak.load() - before) / 1024);
     }, 0.0);
 }
 

@@ -240,7 +240,7 @@ TEST_P(AccountTest, HashesOfEarlierCostsVerifyAndAreReplacedAtTheNextLogin) {
     Json credentials{{"titleId", kTitleId}, {"email", email}, {"password", "old-pw"}};
     EXPECT_EQ(post("/v1/login/email", credentials).status, 200) << "the earlier hash still verifies";
     std::string replaced = storedHash();
-    EXPECT_EQ(replaced.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << replaced;
+    EXPECT_EQ(replaced.rfind("$argon2id$v=19$m=7168,t=5,p=1$", 0), 0u) << replaced;
     EXPECT_EQ(post("/v1/login/email", credentials).status, 200) << "and so does its replacement";
     EXPECT_EQ(storedHash(), replaced) << "a current hash is kept";
 }

@@ -34,9 +34,16 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Close-on-exec throughout: a zs-backend started later must not hold these sockets open.
-int connectTo(int port) {
+// Close-on-exec throughout: a zs-backend started later must not hold these sockets open. From
+// loopback address `source` when given (a client of its own for the server).
+int connectTo(int port, const char* source = nullptr) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (source) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &from.sin_addr);
+        bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -124,7 +131,7 @@ protected:
 
 TEST_P(HostileClientTest, SlowAndIdleConnectionsHoldNoWorker) {
     // As many slow senders as the default workers and more, and as many idle connections again.
-    ZS_START_BACKEND({"--read-timeout", "3", "--idle-timeout", "3"});
+    ZS_START_BACKEND({"--read-timeout", "3", "--idle-timeout", "3", "--max-connections-per-address", "0"});
     constexpr int kSlow = 250;
     constexpr int kIdle = 250;
     std::vector<int> slow, idle;
@@ -165,17 +172,26 @@ TEST_P(HostileClientTest, SlowAndIdleConnectionsHoldNoWorker) {
     EXPECT_EQ(loginDevice(uniqueName("device-")).status, 200);
 }
 
-TEST_P(HostileClientTest, ConnectionsBeyondTheCapAreRefusedClearly) {
-    ZS_START_BACKEND({"--max-connections", "40"});
+TEST_P(HostileClientTest, ConnectionsBeyondTheCapsAreRefusedClearly) {
+    ZS_START_BACKEND({"--max-connections", "40", "--max-connections-per-address", "20"});
+    auto expectRefused = [&](int fd, const char* why) {
+        SCOPED_TRACE(why);
+        std::string answer = readUntilClosed(fd, 5);
+        close(fd);
+        EXPECT_NE(answer.find("HTTP/1.1 503 "), std::string::npos) << answer;
+        EXPECT_NE(answer.find("Retry-After: 1\r\n"), std::string::npos) << answer;
+        EXPECT_NE(answer.find("\"too_many_connections\""), std::string::npos) << answer;
+    };
+    // One address holds its share; the next connection from it is refused, others are served.
     std::vector<int> held;
-    for (int i = 0; i < 40; ++i) held.push_back(connectTo(port()));
+    for (int i = 0; i < 20; ++i) held.push_back(connectTo(port(), "127.0.0.5"));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (int i = 0; i < 5; ++i) {
-        HttpAnswer refused = httpRequest(port(), "GET", "/v1/health", "");
-        EXPECT_EQ(refused.status, 503);
-        EXPECT_EQ(Json::parse(refused.body, nullptr, false)["error"]["code"], "too_many_connections");
-        EXPECT_EQ(refused.header("Retry-After"), "1");
-    }
+    expectRefused(connectTo(port(), "127.0.0.5"), "the address's share is full");
+    EXPECT_EQ(httpRequest(port(), "GET", "/v1/health", "").status, 200) << "other addresses are served";
+    // All connections taken: everyone is refused until some close.
+    for (int i = 0; i < 20; ++i) held.push_back(connectTo(port(), "127.0.0.6"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    expectRefused(connectTo(port(), "127.0.0.7"), "the server is full");
     for (int fd : held) close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(httpRequest(port(), "GET", "/v1/health", "").status, 200) << "served again once below the cap";
@@ -238,7 +254,7 @@ TEST_P(HostileClientTest, UnknownAddressesTakeAsLongAsWrongPasswords) {
 }
 
 TEST_P(HostileClientTest, HashingNeitherPrecedesTheCodeCheckNorStarvesCheapRequests) {
-    ZS_START_BACKEND({"--hash-threads", "2", "--login-limit", "0", "--login-failures", "0", "--recovery-limit", "0"});
+    ZS_START_BACKEND({"--hashes", "2", "--login-limit", "0", "--login-failures", "0", "--recovery-limit", "0"});
     std::string email = uniqueName("h") + "@example.com";
     Player me = accountWithPassword(email, "right-pw");
     std::vector<double> resets, logins;
