@@ -271,7 +271,7 @@ TEST_P(HostileClientTest, HashingNeitherPrecedesTheCodeCheckNorStarvesCheapReque
         << "a bogus reset " << median(resets) << " ms, a hashed login " << median(logins) << " ms";
 
     // A flood of hashing requests waits on its own threads; cheap requests pass it.
-    constexpr int kFlood = 48;
+    constexpr int kFlood = 96;
     std::atomic<int> floodLeft{kFlood};
     std::vector<std::thread> flood;
     for (int i = 0; i < kFlood; ++i)
