@@ -165,14 +165,14 @@ void report(const char* name, const ProbeResult& alone, const ProbeResult& attac
 
 // Runs `attack` (which returns its figures) beside the probe; the probe first runs alone.
 void measure(const char* name, Backend& backend, const std::function<std::string(std::atomic<bool>& stop)>& attack,
-             double warmup = 0.5) {
+             double warmup = 0.5, double seconds = options.seconds) {
     std::string ticket = guestTicket(backend.port());
     ProbeResult alone = probe(backend.port(), ticket, std::min(5.0, options.seconds));
     std::atomic<bool> stop{false};
     std::string figures;
     std::thread attacker([&] { figures = attack(stop); });
     std::this_thread::sleep_for(std::chrono::duration<double>(warmup));
-    ProbeResult attacked = probe(backend.port(), ticket, options.seconds);
+    ProbeResult attacked = probe(backend.port(), ticket, seconds);
     stop = true;
     attacker.join();
     report(name, alone, attacked, figures);
@@ -254,9 +254,12 @@ void slowClients(Backend& backend) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         for (int fd : fds)
-            if (fd >= 0) close(fd);
-        return format("500 slow senders from 20 addresses, %.0f cut by the server (and connected again)", cut);
-    });
+            if (fd >= 0) {
+                cut += closedByServer(fd);
+                close(fd);
+            }
+        return format("500 slow senders from 20 addresses, %.0f cut by the server (read timeout 10 s)", cut);
+    }, 0.5, std::max(options.seconds, 12.0));  // past the read timeout, so that the cuts show
 }
 
 void idleClients(Backend& backend) {
