@@ -45,11 +45,11 @@ const char* reasonOf(int status) {
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
     case 409: return "Conflict";
+    case 411: return "Length Required";
     case 413: return "Payload Too Large";
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     default: return "Status";
     }
@@ -358,7 +358,7 @@ struct HttpServer::Impl {
             request.headers.emplace_back(lowercase(field.substr(0, colon)), trimmed(field.substr(colon + 1)));
         }
         if (!request.header("transfer-encoding").empty()) {
-            respond(c, errorAnswer(501, "http_error", "Send the body with a Content-Length", false), false);
+            respond(c, errorAnswer(411, "length_required", "Send the body with a Content-Length", false), false);
             return;
         }
         std::string lengthText = request.header("content-length");

@@ -172,6 +172,38 @@ TEST_P(HostileClientTest, SlowAndIdleConnectionsHoldNoWorker) {
     EXPECT_EQ(loginDevice(uniqueName("device-")).status, 200);
 }
 
+TEST_P(HostileClientTest, ClientsThatDoNotReadTheirAnswersHoldNoWorker) {
+    ZS_START_BACKEND({"--read-timeout", "2", "--max-connections", "30", "--max-connections-per-address", "0"});
+    // Each asks for the API document 400 times in one go and never reads an answer: the
+    // answers fill the sockets and wait there.
+    std::string request = "GET /openapi.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::string pipelined;
+    for (int i = 0; i < 400; ++i) pipelined += request;
+    std::vector<int> readers;
+    for (int i = 0; i < 20; ++i) {
+        int fd = connectTo(port());
+        send(fd, pipelined.data(), pipelined.size(), MSG_NOSIGNAL);
+        readers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int served = 0;
+    for (int i = 0; i < 10; ++i) served += loginDevice(uniqueName("device-")).status == 200;
+    EXPECT_EQ(served, 10);
+    // Past the write timeout the server gives up on them: their connections are free again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    std::vector<int> later;
+    for (int i = 0; i < 25; ++i) later.push_back(connectTo(port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int refused = 0;
+    for (int fd : later) {
+        char byte;
+        refused += recv(fd, &byte, 1, MSG_DONTWAIT) > 0;  // only a refusal is sent unasked
+        close(fd);
+    }
+    for (int fd : readers) close(fd);
+    EXPECT_EQ(refused, 0) << "the readers' connections were still held";
+}
+
 TEST_P(HostileClientTest, ConnectionsBeyondTheCapsAreRefusedClearly) {
     ZS_START_BACKEND({"--max-connections", "40", "--max-connections-per-address", "20"});
     auto expectRefused = [&](int fd, const char* why) {
