@@ -24,7 +24,18 @@ constexpr const char* kUsage =
     "  --content DIR     content folder (default: share/zsurvive next to the program, or\n"
     "                    $ZSURVIVE_CONTENT)\n"
     "  --threads N       worker threads (default: four per core, at least 16)\n"
+    "  --hashes N        passwords hashed at once (default: one per core)\n"
+    "  --max-connections N  open connections beyond which new ones get 503 (default 4096)\n"
+    "  --max-connections-per-address N  the same for one client address (default 256; 0: none)\n"
+    "  --read-timeout S  seconds a request may take to arrive whole (default 10)\n"
+    "  --idle-timeout S  seconds a kept-alive connection may stay idle (default 5)\n"
     "  --ticket-hours H  lifetime of session tickets (default 24)\n"
+    "  --max-sessions N  live sessions per player; a login ends the oldest beyond (default 5)\n"
+    "  --login-limit N   e-mail logins per client address per minute (default 30)\n"
+    "  --login-failures N  wrong passwords per account per 15 minutes (default 10)\n"
+    "  --recovery-limit N  recovery requests and resets per address per hour (default 10)\n"
+    "  --account-limit N new accounts per client address per hour (default 60)\n"
+    "                    (limits: 0 turns the limit off; beyond one the answer is 429)\n"
     "  --log FILE        write the log to FILE instead of stdout\n"
     "  --help            this text\n";
 
@@ -61,7 +72,17 @@ int main(int argc, char** argv) {
         else if (option == "--title") config.titleFile = value;
         else if (option == "--content") zs::setContentDir(value);
         else if (option == "--threads" && parseInt(value, 1, 1024, number)) config.threads = static_cast<int>(number);
+        else if (option == "--hashes" && parseInt(value, 1, 1024, number)) config.hashesAtOnce = static_cast<int>(number);
+        else if (option == "--max-connections" && parseInt(value, 1, 1000000, number)) config.maxConnections = static_cast<int>(number);
+        else if (option == "--max-connections-per-address" && parseInt(value, 0, 1000000, number)) config.maxConnectionsPerAddress = static_cast<int>(number);
+        else if (option == "--read-timeout" && parseInt(value, 1, 3600, number)) config.readTimeoutSeconds = static_cast<double>(number);
+        else if (option == "--idle-timeout" && parseInt(value, 1, 3600, number)) config.idleTimeoutSeconds = static_cast<double>(number);
         else if (option == "--ticket-hours" && parseInt(value, 1, 24 * 365, number)) config.ticketLifetimeSeconds = number * 3600;
+        else if (option == "--max-sessions" && parseInt(value, 0, 100000, number)) config.limits.sessionsPerPlayer = static_cast<int>(number);
+        else if (option == "--login-limit" && parseInt(value, 0, 10000000, number)) config.limits.emailLoginsPerAddress.count = static_cast<int>(number);
+        else if (option == "--login-failures" && parseInt(value, 0, 10000000, number)) config.limits.loginFailuresPerAccount.count = static_cast<int>(number);
+        else if (option == "--recovery-limit" && parseInt(value, 0, 10000000, number)) config.limits.recoveryPerAddress.count = static_cast<int>(number);
+        else if (option == "--account-limit" && parseInt(value, 0, 10000000, number)) config.limits.accountsPerAddress.count = static_cast<int>(number);
         else if (option == "--log") {
             if (!zs::Log::setFile(value)) {
                 std::cerr << "zs-backend: cannot write the log file " << value << "\n";

@@ -3,6 +3,7 @@
 // the game's embedded mode and the tests run one in-process.
 #pragma once
 
+#include "backend/RateLimits.h"
 #include "backend/TitleConfig.h"
 
 #include <cstdint>
@@ -19,6 +20,18 @@ struct BackendServerConfig {
     int port = 0;
     /// Worker threads; 0 picks four per core, at least 16.
     int threads = 0;
+    /// Passwords hashed at once (logins by e-mail, resets, password changes); 0: one per core.
+    int hashesAtOnce = 0;
+    /// Password-hashing requests waiting for a thread beyond which new ones get 503 at once.
+    int hashQueue = 1024;
+    /// Open connections beyond which new ones are refused with 503, in all and from one address.
+    int maxConnections = 4096;
+    int maxConnectionsPerAddress = 256;
+    /// A request must arrive whole within this time; a kept-alive connection closes when idle
+    /// this long.
+    double readTimeoutSeconds = 10;
+    double idleTimeoutSeconds = 5;
+    RateLimits limits;
     /// A SQLite file path or a PostgreSQL URL (postgresql://...).
     std::string database;
     /// Title configuration file; empty means the game's default one.

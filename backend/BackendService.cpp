@@ -16,6 +16,13 @@ namespace {
 
 constexpr int kConflictAttempts = 3;
 constexpr std::size_t kMaxCachedSessions = 100000;
+constexpr int64_t kSessionRecheckMs = 5000;
+constexpr int64_t kFailureLogIntervalMs = 1000;
+
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -166,35 +173,75 @@ ApiError storageAnswer(const StorageError& error) {
 BackendService::BackendService(Database& database, BackendServiceConfig config)
     : database_(database), config_(std::move(config)) {}
 
+BackendService::~BackendService() {
+    std::lock_guard lock(failuresMutex_);
+    if (failuresUnlogged_ > 0)
+        logError("Backend: ", failuresUnlogged_, " more requests failed since the last report; the last: ", lastFailure_);
+}
+
+// During a store outage every request fails alike: one line a second with the count says it
+// without flooding the log.
+void BackendService::noteFailure(const EndpointDef& def, const std::string& what) {
+    std::lock_guard lock(failuresMutex_);
+    int64_t time = steadyMs();
+    lastFailure_ = std::string(def.operation) + ": " + what;
+    if (time - failureLoggedAt_ < kFailureLogIntervalMs) {
+        ++failuresUnlogged_;
+        return;
+    }
+    if (failuresUnlogged_ > 0)
+        logError("Backend: ", failuresUnlogged_ + 1, " requests failed in the last ",
+                 (time - failureLoggedAt_ + 999) / 1000, " s; the last: ", lastFailure_);
+    else
+        logError("Backend request ", lastFailure_);
+    failuresUnlogged_ = 0;
+    failureLoggedAt_ = time;
+}
+
+void BackendService::takeFailure(const std::string& key) {
+    take(key, config_.limits.loginFailuresPerAccount, "wrong passwords for this account");
+}
+
+void BackendService::take(const std::string& key, const RateLimit& limit, const char* what) {
+    int64_t wait = 0;
+    if (!limiter_.take(key, limit, now(), &wait))
+        throw ApiFailure(429, "too_many_requests",
+                         std::string("Too many ") + what + "; try again in " + std::to_string(wait) + " s", wait);
+}
+
 int64_t BackendService::now() const {
     if (config_.clock) return config_.clock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-ServiceAnswer BackendService::handle(std::string_view path, std::string_view ticket, std::string_view body) {
+ServiceAnswer BackendService::handle(std::string_view path, std::string_view ticket, std::string_view body,
+                                     const std::string& peer) {
     const EndpointDef* def = findEndpoint(path);
     if (!def) return {404, ApiError{404, "not_found", "No endpoint at this path; see /openapi.json"}.body()};
     DecodedRequest decoded = RequestDecoder::decode(*def, body);
     if (!decoded) return {decoded.error->status, decoded.error->body()};
     for (int attempt = 1;; ++attempt) {
         try {
-            std::string player;
-            if (def->needsTicket) player = playerForTicket(ticket);
-            Json answer = dispatch(*def, decoded.fields, player);
+            Caller caller{{}, {}, peer};
+            if (def->needsTicket) {
+                caller.player = playerForTicket(ticket);
+                caller.ticketHash = Secrets::tokenHash(ticket);
+            }
+            Json answer = dispatch(*def, decoded.fields, caller);
             return {200, answer.dump(-1, ' ', false, Json::error_handler_t::replace)};
         } catch (const ApiFailure& failure) {
-            return {failure.error().status, failure.error().body()};
+            return {failure.error().status, failure.error().body(), failure.retryAfterSeconds()};
         } catch (const StorageError& error) {
             // A lost race on a unique key (two first logins of one device): the second attempt sees
             // the winner's row.
             if (error.kind() == StorageError::Kind::Conflict && attempt < kConflictAttempts) continue;
             if (error.kind() != StorageError::Kind::Conflict)
-                logError("Backend request ", def->operation, " failed in storage: ", error.what());
+                noteFailure(*def, std::string("failed in storage: ") + error.what());
             ApiError answer = storageAnswer(error);
             return {answer.status, answer.body()};
         } catch (const std::exception& error) {
-            logError("Backend request ", def->operation, " failed: ", error.what());
+            noteFailure(*def, std::string("failed: ") + error.what());
             return {500, ApiError{500, "internal", "The request failed inside the backend"}.body()};
         }
     }
@@ -208,12 +255,17 @@ std::string BackendService::playerForTicket(std::string_view ticket) {
     int64_t expires = 0;
     if (ticket.size() <= 128) {
         std::string hash = Secrets::tokenHash(ticket);
+        int64_t checked = steadyMs();
         {
             std::lock_guard lock(sessionsMutex_);
             auto it = sessions_.find(hash);
             if (it != sessions_.end()) {
-                player = it->second.player;
-                expires = it->second.expiresAt;
+                if (checked - it->second.checkedAt < kSessionRecheckMs) {
+                    player = it->second.player;
+                    expires = it->second.expiresAt;
+                } else {
+                    sessions_.erase(it);
+                }
             }
         }
         if (player.empty()) {
@@ -227,7 +279,7 @@ std::string BackendService::playerForTicket(std::string_view ticket) {
             if (!player.empty()) {
                 std::lock_guard lock(sessionsMutex_);
                 if (sessions_.size() >= kMaxCachedSessions) sessions_.clear();
-                sessions_[hash] = Session{player, expires};
+                sessions_[hash] = Session{player, expires, checked};
             }
         }
     }
@@ -236,14 +288,15 @@ std::string BackendService::playerForTicket(std::string_view ticket) {
     return player;
 }
 
-Json BackendService::dispatch(const EndpointDef& def, const Json& request, const std::string& player) {
+Json BackendService::dispatch(const EndpointDef& def, const Json& request, const Caller& caller) {
+    const std::string& player = caller.player;
     switch (def.id) {
-    case EndpointId::LoginWithCustomId: return loginWithCustomId(request);
-    case EndpointId::LoginWithEmail: return loginWithEmail(request);
-    case EndpointId::SendRecoveryEmail: return sendRecoveryEmail(request);
-    case EndpointId::ResetPassword: return resetPassword(request);
+    case EndpointId::LoginWithCustomId: return loginWithCustomId(request, caller.peer);
+    case EndpointId::LoginWithEmail: return loginWithEmail(request, caller.peer);
+    case EndpointId::SendRecoveryEmail: return sendRecoveryEmail(request, caller.peer);
+    case EndpointId::ResetPassword: return resetPassword(request, caller.peer);
     case EndpointId::LinkCustomId: return linkCustomId(request, player);
-    case EndpointId::AddUsernamePassword: return addUsernamePassword(request, player);
+    case EndpointId::AddUsernamePassword: return addUsernamePassword(request, caller);
     case EndpointId::UpdateDisplayName: return updateDisplayName(request, player);
     case EndpointId::GetPlayerProfile: return getPlayerProfile(request, player);
     case EndpointId::GetAccountInfo: return getAccountInfo(request, player);
@@ -261,21 +314,45 @@ Json BackendService::dispatch(const EndpointDef& def, const Json& request, const
     throw ApiFailure(404, "not_found", "No endpoint at this path");
 }
 
-namespace {
-
-// A new session for `player`, inside the login's transaction; only the hash is stored.
-Json openSession(SqlTransaction& tx, const std::string& player, int64_t now, int64_t lifetimeSeconds) {
+// A new session for `player`, inside the login's transaction; only the hash is stored. The
+// player's oldest sessions beyond the limit end with it.
+Json BackendService::openSession(SqlTransaction& tx, const std::string& player, int64_t time) {
     std::string ticket = Secrets::randomHex(32);
-    int64_t expires = now + lifetimeSeconds * 1000;
-    tx.execute("DELETE FROM sessions WHERE player_id = ?1 AND expires_at <= ?2", {player, now});
+    int64_t expires = time + config_.ticketLifetimeSeconds * 1000;
+    tx.execute("DELETE FROM sessions WHERE player_id = ?1 AND expires_at <= ?2", {player, time});
     tx.execute("INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?1, ?2, ?3)",
                {Secrets::tokenHash(ticket), player, expires});
+    if (config_.limits.sessionsPerPlayer > 0) {
+        std::vector<std::string> ended;
+        for (const SqlRow& row :
+             tx.query("DELETE FROM sessions WHERE player_id = ?1 AND ticket_hash NOT IN (SELECT ticket_hash FROM"
+                      " sessions WHERE player_id = ?1 ORDER BY expires_at DESC, ticket_hash LIMIT ?2)"
+                      " RETURNING ticket_hash",
+                      {player, static_cast<int64_t>(config_.limits.sessionsPerPlayer)}))
+            ended.push_back(row.text(0));
+        forgetSessions(ended);
+    }
     return Json{{"playerId", player}, {"sessionTicket", ticket}, {"ticketExpiresAt", expires}};
 }
 
-}  // namespace
+void BackendService::endSessions(SqlTransaction& tx, const std::string& player, const std::string& keepHash) {
+    std::vector<std::string> ended;
+    for (const SqlRow& row : tx.query("DELETE FROM sessions WHERE player_id = ?1 AND ticket_hash <> ?2"
+                                      " RETURNING ticket_hash",
+                                      {player, keepHash}))
+        ended.push_back(row.text(0));
+    forgetSessions(ended);
+}
 
-Json BackendService::loginWithCustomId(const Json& request) {
+// Dropped from the cache before the transaction commits: a request in between reads the store,
+// which still has the session until then, and cannot cache it for longer than the recheck time.
+void BackendService::forgetSessions(const std::vector<std::string>& hashes) {
+    if (hashes.empty()) return;
+    std::lock_guard lock(sessionsMutex_);
+    for (const std::string& hash : hashes) sessions_.erase(hash);
+}
+
+Json BackendService::loginWithCustomId(const Json& request, const std::string& peer) {
     requireTitle(request, config_.title);
     std::string customId = text(request, "customId");
     std::string country = text(request, "countryCode");
@@ -288,6 +365,7 @@ Json BackendService::loginWithCustomId(const Json& request) {
         bool created = false;
         if (rows.empty()) {
             if (!create) throw ApiFailure(404, "account_not_found", "No account has this custom id");
+            take("create:" + peer, config_.limits.accountsPerAddress, "new accounts from this address");
             player = uppercase(Secrets::randomHex(16));
             tx.execute("INSERT INTO players (id, created_at, last_login, country) VALUES (?1, ?2, ?2, ?3)",
                        {player, time, optionalText(country)});
@@ -303,42 +381,59 @@ Json BackendService::loginWithCustomId(const Json& request) {
             tx.execute("UPDATE players SET last_login = ?2, country = COALESCE(?3, country) WHERE id = ?1",
                        {player, time, optionalText(country)});
         }
-        answer = openSession(tx, player, time, config_.ticketLifetimeSeconds);
+        answer = openSession(tx, player, time);
         answer["newlyCreated"] = created;
     });
     return answer;
 }
 
-Json BackendService::loginWithEmail(const Json& request) {
+Json BackendService::loginWithEmail(const Json& request, const std::string& peer) {
     requireTitle(request, config_.title);
     std::string emailKey = lowercase(text(request, "email"));
+    std::string password = text(request, "password");
+    const RateLimits& limits = config_.limits;
+    take("login:" + peer, limits.emailLoginsPerAddress, "logins from this address");
+    // Wrong passwords are counted per address whether or not an account has it, so the limit
+    // tells nobody which addresses have accounts either. Each attempt counts while it runs (so
+    // guesses in parallel cannot pass the limit) and a right password gives its count back.
+    std::string failuresKey = "login-failed:" + emailKey;
+    takeFailure(failuresKey);
     std::string player, hash;
     database_.transact(TxKind::Read, [&](SqlTransaction& tx) {
         SqlRows rows = tx.query("SELECT id, password_hash FROM players WHERE email_key = ?1", {emailKey});
         if (!rows.empty()) {
             player = rows[0].text(0);
-            hash = rows[0].text(1);
+            hash = rows[0].isNull(1) ? std::string() : rows[0].text(1);
         }
     });
-    // One answer for an unknown address and a wrong password: the login tells nobody which
-    // addresses have accounts.
-    if (player.empty() || !PasswordHasher::verify(text(request, "password"), hash))
-        throw ApiFailure(401, "invalid_credentials", "Wrong e-mail address or password");
+    // One answer, after the same hashing work, for an unknown address and a wrong password.
+    bool valid = player.empty() || hash.empty() ? PasswordHasher::verifyNobody(password)
+                                                : PasswordHasher::verify(password, hash);
+    if (!valid) throw ApiFailure(401, "invalid_credentials", "Wrong e-mail address or password");
+    limiter_.giveBack(failuresKey, limits.loginFailuresPerAccount);
+    // A hash made with older costs is replaced while the password is at hand.
+    std::string newHash = PasswordHasher::needsRehash(hash) ? PasswordHasher::hash(password) : std::string();
     std::string country = text(request, "countryCode");
     int64_t time = now();
     Json answer;
     database_.transact(TxKind::Write, [&](SqlTransaction& tx) {
         tx.execute("UPDATE players SET last_login = ?2, country = COALESCE(?3, country) WHERE id = ?1",
                    {player, time, optionalText(country)});
-        answer = openSession(tx, player, time, config_.ticketLifetimeSeconds);
+        if (!newHash.empty())
+            tx.execute("UPDATE players SET password_hash = ?2 WHERE id = ?1 AND password_hash = ?3",
+                       {player, newHash, hash});
+        answer = openSession(tx, player, time);
         answer["newlyCreated"] = false;
     });
     return answer;
 }
 
-Json BackendService::sendRecoveryEmail(const Json& request) {
+Json BackendService::sendRecoveryEmail(const Json& request, const std::string& peer) {
     requireTitle(request, config_.title);
     std::string email = text(request, "email");
+    take("recovery:" + peer, config_.limits.recoveryPerAddress, "recovery requests from this address");
+    // Counted for every address asked about, so the answer is the same with or without an account.
+    take("recovery-to:" + lowercase(email), config_.limits.recoveryPerAccount, "recovery messages to this address");
     int64_t time = now();
     int64_t expires = time + config_.recoveryLifetimeSeconds * 1000;
     database_.transact(TxKind::Write, [&](SqlTransaction& tx) {
@@ -358,12 +453,23 @@ Json BackendService::sendRecoveryEmail(const Json& request) {
     return Json::object();
 }
 
-Json BackendService::resetPassword(const Json& request) {
-    std::string hash = PasswordHasher::hash(text(request, "password"));
-    if (hash.empty()) throw ApiFailure(503, "busy", "The backend cannot hash a password at the moment");
+Json BackendService::resetPassword(const Json& request, const std::string& peer) {
+    take("recovery:" + peer, config_.limits.recoveryPerAddress, "recovery requests from this address");
     std::string tokenHash = Secrets::tokenHash(text(request, "token"));
     int64_t time = now();
+    // The code is checked before any hashing: a bogus reset costs one read.
+    bool known = false;
+    database_.transact(TxKind::Read, [&](SqlTransaction& tx) {
+        known = !tx.query("SELECT player_id FROM recovery_tokens WHERE token_hash = ?1 AND used_at IS NULL"
+                          " AND expires_at > ?2",
+                          {tokenHash, time})
+                     .empty();
+    });
+    if (!known) throw ApiFailure(400, "invalid_token", "The recovery code is unknown, used or expired");
+    std::string hash = PasswordHasher::hash(text(request, "password"));
+    if (hash.empty()) throw ApiFailure(503, "busy", "The backend cannot hash a password at the moment");
     database_.transact(TxKind::Write, [&](SqlTransaction& tx) {
+        // Used up here, once, even when two resets with the same code pass the check together.
         SqlRows rows = tx.query(
             "UPDATE recovery_tokens SET used_at = ?2 WHERE token_hash = ?1 AND used_at IS NULL AND expires_at > ?2"
             " RETURNING player_id",
@@ -371,6 +477,8 @@ Json BackendService::resetPassword(const Json& request) {
         if (rows.empty())
             throw ApiFailure(400, "invalid_token", "The recovery code is unknown, used or expired");
         tx.execute("UPDATE players SET password_hash = ?2 WHERE id = ?1", {rows[0].text(0), hash});
+        // Whoever held a ticket of the account before the reset holds it no longer.
+        endSessions(tx, rows[0].text(0), std::string());
     });
     return Json::object();
 }
@@ -391,9 +499,26 @@ Json BackendService::linkCustomId(const Json& request, const std::string& player
     return Json::object();
 }
 
-Json BackendService::addUsernamePassword(const Json& request, const std::string& player) {
+Json BackendService::addUsernamePassword(const Json& request, const Caller& caller) {
+    const std::string& player = caller.player;
     std::string username = text(request, "username");
     std::string email = text(request, "email");
+    std::string oldHash;
+    database_.transact(TxKind::Read, [&](SqlTransaction& tx) {
+        SqlRows rows = tx.query("SELECT password_hash FROM players WHERE id = ?1", {player});
+        if (!rows.empty() && !rows[0].isNull(0)) oldHash = rows[0].text(0);
+    });
+    // A ticket alone does not replace the credentials of an account that has a password.
+    if (!oldHash.empty()) {
+        if (!request.contains("oldPassword"))
+            throw ApiFailure(403, "old_password_required",
+                             "This account has a password: send it as oldPassword to replace it");
+        std::string failuresKey = "change-failed:" + player;
+        takeFailure(failuresKey);
+        if (!PasswordHasher::verify(text(request, "oldPassword"), oldHash))
+            throw ApiFailure(401, "invalid_credentials", "The old password is wrong");
+        limiter_.giveBack(failuresKey, config_.limits.loginFailuresPerAccount);
+    }
     std::string hash = PasswordHasher::hash(text(request, "password"));
     if (hash.empty()) throw ApiFailure(503, "busy", "The backend cannot hash a password at the moment");
     database_.transact(TxKind::Write, [&](SqlTransaction& tx) {
@@ -401,9 +526,14 @@ Json BackendService::addUsernamePassword(const Json& request, const std::string&
             throw ApiFailure(409, "username_taken", "This user name belongs to another account");
         if (!tx.query("SELECT id FROM players WHERE email_key = ?1 AND id <> ?2", {lowercase(email), player}).empty())
             throw ApiFailure(409, "email_taken", "This e-mail address belongs to another account");
+        // Changed under us (another change won the race): the old password checked is no longer it.
+        SqlRows current = tx.query("SELECT password_hash FROM players WHERE id = ?1", {player});
+        std::string stored = current.empty() || current[0].isNull(0) ? std::string() : current[0].text(0);
+        if (stored != oldHash) throw ApiFailure(409, "conflict", "The password changed meanwhile; send it again");
         tx.execute("UPDATE players SET username = ?2, username_key = ?3, email = ?4, email_key = ?5,"
                    " password_hash = ?6 WHERE id = ?1",
                    {player, username, lowercase(username), email, lowercase(email), hash});
+        if (!oldHash.empty()) endSessions(tx, player, caller.ticketHash);
     });
     return Json{{"username", username}};
 }
@@ -470,6 +600,9 @@ Json BackendService::updateUserData(const Json& request, const std::string& play
         throw ApiFailure(400, "missing_field", "Field 'data' or 'removeKeys' must name at least one key");
     int64_t time = now();
     database_.transact(TxKind::Write, [&](SqlTransaction& tx) {
+        // Concurrent updates of one player take turns here, so the count below sees the others'
+        // keys (SQLite's write transactions already take turns).
+        if (tx.dialect() == Dialect::Postgres) tx.query("SELECT id FROM players WHERE id = ?1 FOR UPDATE", {player});
         if (data)
             for (auto it = data->begin(); it != data->end(); ++it)
                 tx.execute("INSERT INTO user_data (player_id, data_key, data_value, updated_at) VALUES (?1, ?2, ?3, ?4)"

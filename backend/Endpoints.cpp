@@ -52,8 +52,10 @@ std::vector<EndpointDef> makeEndpoints() {
          "empty object"},
         {AddUsernamePassword, "addUsernamePassword", "/v1/account/username-password", true,
          "Add (or replace) the user name, e-mail and password of the ticket's account; user names "
-         "and e-mails are unique",
-         {{"username", String, true, "User name, 3 to 20 characters", 3, 20}, kEmail, kPassword},
+         "and e-mails are unique. Replacing them asks for the old password and ends the account's "
+         "other sessions",
+         {{"username", String, true, "User name, 3 to 20 characters", 3, 20}, kEmail, kPassword,
+          {"oldPassword", String, false, "The account's current password; needed when it has one", 1, 100}},
          "username"},
         {UpdateDisplayName, "updateUserTitleDisplayName", "/v1/account/display-name", true,
          "Set the display name of the ticket's player (need not be unique)",

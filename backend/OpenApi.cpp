@@ -96,7 +96,10 @@ Json OpenApi::document(const std::string& titleId) {
           {"description", "Accounts, player data, title data \"" + titleId +
                               "\", currencies, statistics and leaderboards of the game. Every request is a "
                               "POST of a JSON object; errors answer {\"error\": {status, code, message}}. Request "
-                              "bodies are limited to " + std::to_string(kMaxBodyBytes) + " bytes."}}},
+                              "bodies are limited to " + std::to_string(kMaxBodyBytes) + " bytes. Logins, recovery "
+                              "and account creation are limited per client address and per account; a request "
+                              "beyond a limit, or met by a full server, is answered 429 or 503 with a "
+                              "Retry-After header (seconds)."}}},
         {"paths", paths},
         {"components",
          {{"securitySchemes",

@@ -15,6 +15,7 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::start(const std::string& dataD
     config.host = "127.0.0.1";
     config.port = 0;
     config.threads = 4;  // one player's requests
+    config.hashesAtOnce = 2;
     config.database = storePath(dataDir);
     config.title = *title;
     auto server = BackendServer::start(std::move(config), error);

@@ -5,15 +5,15 @@
 #include "backend/Database.h"
 #include "backend/Endpoints.h"
 #include "backend/OpenApi.h"
+#include "backend/PasswordHasher.h"
 #include "backend/Schema.h"
 #include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 
-#include <httplib.h>
-
-#include <sys/socket.h>
+#include "backend/http/HttpServer.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace zs::backend {
@@ -22,11 +22,9 @@ struct BackendServer::Impl {
     BackendServerConfig config;
     std::unique_ptr<Database> database;
     std::unique_ptr<BackendService> service;
-    httplib::Server http;
-    std::thread listener;
+    std::unique_ptr<HttpServer> http;
     std::string openApi;
     int port = 0;
-    int listenSocket = -1;
     bool stopped = false;
     std::mutex stopMutex;
 };
@@ -34,17 +32,24 @@ struct BackendServer::Impl {
 namespace {
 
 constexpr const char* kJson = "application/json";
+constexpr std::size_t kGeneralLane = 0;
+constexpr std::size_t kHashingLane = 1;
 
-std::string errorFor(int status) {
-    switch (status) {
-    case 404: return ApiError{404, "not_found", "No endpoint at this path; see /openapi.json"}.body();
-    case 405: return ApiError{405, "method_not_allowed", "Requests are POSTs of a JSON object"}.body();
-    case 413:
-        return ApiError{413, "body_too_large",
-                        "The request body is larger than " + std::to_string(kMaxBodyBytes) + " bytes"}
-            .body();
-    default: return ApiError{status, "http_error", "The request could not be read"}.body();
-    }
+// Requests that hash a password run on their own lane, as many at once as there are cores:
+// a burst of them waits there and leaves the other threads to the cheap requests. A reset
+// hashes only after its one-time code checked out (rare, and limited per address), so bogus
+// resets stay cheap requests and do not queue behind logins.
+bool hashesPassword(const std::string& path) {
+    const EndpointDef* def = findEndpoint(path);
+    return def && (def->id == EndpointId::LoginWithEmail || def->id == EndpointId::AddUsernamePassword);
+}
+
+HttpResponse jsonAnswer(int status, std::string body) {
+    HttpResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.contentType = kJson;
+    return response;
 }
 
 }  // namespace
@@ -68,68 +73,67 @@ std::unique_ptr<BackendServer> BackendServer::start(BackendServerConfig config, 
     }
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int threads = config.threads > 0 ? config.threads : std::max(16, 4 * cores);
+    // Twice as many threads on the hashing lane as hashes at once: while one thread waits for
+    // the store, another hashes.
+    int hashes = config.hashesAtOnce > 0 ? config.hashesAtOnce : cores;
+    int hashThreads = 2 * hashes;
     try {
         // Workers beyond this wait for a connection; PostgreSQL's default limit is 100
         // connections for all its clients together.
-        impl->database = Database::open(config.database, std::min(threads, 32));
+        impl->database = Database::open(config.database, std::min(threads + hashThreads, 32));
         Schema::migrate(*impl->database);
     } catch (const StorageError& e) {
         return fail(e.what());
     }
     serviceConfig.ticketLifetimeSeconds = config.ticketLifetimeSeconds;
+    serviceConfig.limits = config.limits;
     serviceConfig.clock = config.clock;
     impl->service = std::make_unique<BackendService>(*impl->database, serviceConfig);
+    PasswordHasher::setConcurrency(hashes);
     impl->openApi = OpenApi::document(serviceConfig.title.titleId).dump(2);
 
-    httplib::Server& http = impl->http;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    http.set_payload_max_length(kMaxBodyBytes);
-    http.set_tcp_nodelay(true);
+    HttpServerConfig httpConfig;
+    httpConfig.host = config.host;
+    httpConfig.port = config.port;
+    httpConfig.maxConnections = static_cast<std::size_t>(config.maxConnections);
+    httpConfig.maxConnectionsPerAddress = static_cast<std::size_t>(config.maxConnectionsPerAddress);
+    httpConfig.readTimeoutSeconds = config.readTimeoutSeconds;
+    httpConfig.idleTimeoutSeconds = config.idleTimeoutSeconds;
+    httpConfig.writeTimeoutSeconds = config.readTimeoutSeconds;
+    httpConfig.maxBodyBytes = kMaxBodyBytes;
+    httpConfig.lanes = {HttpLane{threads, static_cast<std::size_t>(config.maxConnections)},
+                        HttpLane{hashThreads, static_cast<std::size_t>(config.hashQueue)}};
     BackendService* service = impl->service.get();
-    http.Post(R"(/.*)", [service](const httplib::Request& request, httplib::Response& response) {
-        ServiceAnswer answer =
-            service->handle(request.path, request.get_header_value(std::string(kTicketHeader).c_str()), request.body);
-        response.status = answer.status;
-        response.set_content(answer.body, kJson);
-    });
     const std::string* openApi = &impl->openApi;
-    http.Get("/openapi.json", [openApi](const httplib::Request&, httplib::Response& response) {
-        response.set_content(*openApi, kJson);
-    });
     std::string titleId = serviceConfig.title.titleId;
-    http.Get("/v1/health", [titleId](const httplib::Request&, httplib::Response& response) {
-        response.set_content(Json{{"status", "ok"}, {"titleId", titleId}}.dump(), kJson);
-    });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty()) response.set_content(errorFor(response.status), kJson);
-    });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        response.status = 500;
-        response.set_content(ApiError{500, "internal", "The request failed inside the backend"}.body(), kJson);
-    });
-
-    int* listenSocket = &impl->listenSocket;
-    http.set_socket_options([listenSocket](socket_t sock) {
-        httplib::default_socket_options(sock);
-        *listenSocket = sock;
-    });
-    if (config.port == 0) {
-        impl->port = http.bind_to_any_port(config.host);
-        if (impl->port <= 0) return fail("cannot listen on " + config.host);
-    } else {
-        if (!http.bind_to_port(config.host, config.port))
-            return fail("cannot listen on " + config.host + ":" + std::to_string(config.port));
-        impl->port = config.port;
-    }
-    // The library listens with a backlog of 5: a burst of game clients, each connecting per
-    // request, would overflow it and wait a second for the SYN retry. Listening again raises it.
-    if (impl->listenSocket >= 0) ::listen(impl->listenSocket, SOMAXCONN);
+    auto handler = [service, openApi, titleId](const HttpRequest& request) {
+        if (request.method == "POST") {
+            ServiceAnswer answer =
+                service->handle(request.path, request.header("x-session-ticket"), request.body, request.peer);
+            HttpResponse response = jsonAnswer(answer.status, std::move(answer.body));
+            if (answer.retryAfterSeconds > 0)
+                response.headers.emplace_back("Retry-After", std::to_string(answer.retryAfterSeconds));
+            return response;
+        }
+        if (request.method == "GET" && request.path == "/openapi.json") return jsonAnswer(200, *openApi);
+        if (request.method == "GET" && request.path == "/v1/health")
+            return jsonAnswer(200, Json{{"status", "ok"}, {"titleId", titleId}}.dump());
+        return jsonAnswer(404, ApiError{404, "not_found", "No endpoint at this path; see /openapi.json"}.body());
+    };
+    auto laneOf = [](const HttpRequest& request) {
+        return request.method == "POST" && hashesPassword(request.path) ? kHashingLane : kGeneralLane;
+    };
+    auto errorBody = [](int status, const std::string& code, const std::string& message) {
+        return ApiError{status, code, message}.body();
+    };
+    std::string why;
+    impl->http = HttpServer::start(httpConfig, handler, laneOf, errorBody, &why);
+    if (!impl->http) return fail(why);
+    impl->port = impl->http->port();
     impl->config = std::move(config);
-    impl->listener = std::thread([raw = impl.get()] { raw->http.listen_after_bind(); });
-    // stop() only reaches a server that is already running.
-    for (int i = 0; i < 5000 && !http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     logInfo("Backend serving title ", serviceConfig.title.titleId, " from ", impl->database->describe(), " at http://",
-            impl->config.host, ":", impl->port, " with ", threads, " threads");
+            impl->config.host, ":", impl->port, " with ", threads, " threads and ", hashThreads,
+            " for requests that hash passwords (", hashes, " hashes at once), at most ", impl->config.maxConnections, " connections");
     return std::unique_ptr<BackendServer>(new BackendServer(std::move(impl)));
 }
 
@@ -145,8 +149,7 @@ void BackendServer::stop() {
     std::lock_guard lock(impl_->stopMutex);
     if (impl_->stopped) return;
     impl_->stopped = true;
-    impl_->http.stop();
-    if (impl_->listener.joinable()) impl_->listener.join();
+    impl_->http->stop();
 }
 
 }  // namespace zs::backend

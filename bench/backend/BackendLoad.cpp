@@ -58,6 +58,8 @@ Result run(const std::string& database, const Options& options) {
     config.database = database;
     config.title = title;
     config.threads = options.threads;
+    // 200 clients from one address: the limits meant for the open internet would refuse them.
+    config.limits = RateLimits::unlimited();
     std::string error;
     auto server = BackendServer::start(config, &error);
     if (!server) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,15 @@ namespace zs {
 namespace {
 
 constexpr std::size_t kIdBytes = 16;
+
+// Editors and copies between systems add line ends (CRLF) and blanks around the id; they are
+// not part of it.
+std::string trimmed(const std::string& text) {
+    const char* blanks = " \t\r\n\v\f";
+    std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
 
 bool validId(const std::string& text) {
     return text.size() == kIdBytes * 2 &&
@@ -61,6 +71,25 @@ bool writeId(const std::filesystem::path& file, const std::string& id) {
     return true;
 }
 
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+// Every damaged copy gets its own name, so a later damage never overwrites an earlier copy
+// (which may still hold the id a player needs back).
+std::filesystem::path asideName(const std::filesystem::path& file) {
+    const std::string base = file.string() + ".damaged-" + utcStamp();
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(name, ec); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
 }  // namespace
 
 std::optional<DeviceIdentity> DeviceIdentity::loadOrCreate(const std::string& dataDir) {
@@ -71,9 +100,10 @@ std::optional<DeviceIdentity> DeviceIdentity::loadOrCreate(const std::string& da
 
     DeviceIdentity identity;
     if (std::filesystem::exists(file, ec)) {
-        std::ifstream in(file);
-        std::string text;
-        std::getline(in, text);
+        std::ifstream in(file, std::ios::binary);
+        char buffer[256];
+        in.read(buffer, sizeof buffer);
+        std::string text = trimmed(std::string(buffer, static_cast<std::size_t>(in.gcount())));
         if (validId(text)) {
             // Tighten a file that someone opened up; the id itself is fine.
             struct stat info {};
@@ -81,11 +111,14 @@ std::optional<DeviceIdentity> DeviceIdentity::loadOrCreate(const std::string& da
             identity.id_ = text;
             return identity;
         }
-        std::filesystem::path aside = file;
-        aside += ".damaged";
+        std::filesystem::path aside = asideName(file);
         std::filesystem::rename(file, aside, ec);
-        logWarning("The device identity file ", file.string(), " is damaged; kept as ", aside.string(),
-                   " and a new identity is made");
+        if (ec)
+            logWarning("The device identity file ", file.string(), " is damaged and cannot be kept aside (",
+                       ec.message(), "); a new identity is made");
+        else
+            logWarning("The device identity file ", file.string(), " is damaged; kept as ", aside.string(),
+                       " and a new identity is made");
     }
     auto id = randomId();
     if (!id || !writeId(file, *id)) {

@@ -13,8 +13,10 @@ public:
     /// The file inside the data folder.
     static constexpr const char* kFileName = "device-id";
 
-    /// Reads the identity of `dataDir`, making it (and the folder) on the first run. A damaged
-    /// file is kept aside as "device-id.damaged" with a warning and a new identity is made.
+    /// Reads the identity of `dataDir`, making it (and the folder) on the first run. Blanks and
+    /// line ends around the id are ignored. A damaged file is kept aside under a name of its own
+    /// ("device-id.damaged-<UTC time>", with "-N" added when taken) with a warning, and a new
+    /// identity is made.
     /// Returns nothing only when the folder cannot be written (logged as an error).
     static std::optional<DeviceIdentity> loadOrCreate(const std::string& dataDir);
 

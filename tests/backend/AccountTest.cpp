@@ -157,8 +157,12 @@ TEST_P(AccountTest, UserNamesAndEmailsAreUniqueAndPasswordsLongEnough) {
         EXPECT_EQ(answer.status, c.status);
         EXPECT_EQ(answer.code(), c.code);
     }
-    // The same account may set its own name again (a second link of the game).
-    EXPECT_EQ(post("/v1/account/username-password", {{"username", username}, {"email", email}, {"password", "secret2"}}, a.ticket).status, 200);
+    // The same account may set its own name again (a second link of the game), with its password.
+    EXPECT_EQ(post("/v1/account/username-password",
+                   {{"username", username}, {"email", email}, {"password", "secret2"}, {"oldPassword", "secret1"}},
+                   a.ticket)
+                  .status,
+              200);
 }
 
 TEST_P(AccountTest, LinkingMovesACustomIdOnlyWithForce) {
@@ -210,6 +214,35 @@ TEST_P(AccountTest, RecoveryWritesAOneTimeExpiringMessageToTheOutbox) {
     std::string late = messages[1].text(0).substr(messages[1].text(0).find("Recovery code: ") + 15, 32);
     advanceClock(3601);
     EXPECT_EQ(post("/v1/account/reset-password", {{"token", late}, {"password", "fourth-pw"}}).code(), "invalid_token");
+}
+
+TEST_P(AccountTest, HashesOfEarlierCostsVerifyAndAreReplacedAtTheNextLogin) {
+    Player me = login();
+    std::string email = uniqueName("old") + "@example.com";
+    ASSERT_EQ(post("/v1/account/username-password",
+                   {{"username", uniqueName("o").substr(0, 10)}, {"email", email}, {"password", "new-pw"}}, me.ticket)
+                  .status,
+              200);
+    // The password "old-pw" as stored by the earlier build: Argon2id at 64 MiB.
+    const std::string earlier =
+        "$argon2id$v=19$m=65536,t=2,p=1$Aa/FTmk2SsHmYfZWktriEA$npVVXZsud56BP/+R6C5ijUnOAy/MJvxfODHdzHMXHNM";
+    auto database = Database::open(target_, 1);
+    auto storedHash = [&] {
+        std::string hash;
+        database->transact(TxKind::Read, [&](SqlTransaction& tx) {
+            hash = tx.query("SELECT password_hash FROM players WHERE id = ?1", {me.id})[0].text(0);
+        });
+        return hash;
+    };
+    database->transact(TxKind::Write, [&](SqlTransaction& tx) {
+        tx.execute("UPDATE players SET password_hash = ?2 WHERE id = ?1", {me.id, earlier});
+    });
+    Json credentials{{"titleId", kTitleId}, {"email", email}, {"password", "old-pw"}};
+    EXPECT_EQ(post("/v1/login/email", credentials).status, 200) << "the earlier hash still verifies";
+    std::string replaced = storedHash();
+    EXPECT_EQ(replaced.rfind("$argon2id$v=19$m=7168,t=5,p=1$", 0), 0u) << replaced;
+    EXPECT_EQ(post("/v1/login/email", credentials).status, 200) << "and so does its replacement";
+    EXPECT_EQ(storedHash(), replaced) << "a current hash is kept";
 }
 
 TEST_P(AccountTest, ProfileShowsDisplayNameAndLoginCountry) {

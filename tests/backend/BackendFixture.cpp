@@ -25,6 +25,12 @@ std::string storeName(const ::testing::TestParamInfo<StoreKind>& info) {
     return info.param == StoreKind::Sqlite ? "Sqlite" : "Postgres";
 }
 
+Json postTo(int port, const std::string& path, const Json& body, const std::string& ticket) {
+    HttpAnswer raw = httpRequest(port, "POST", path, body.dump(), ticket);
+    Json parsed = Json::parse(raw.body, nullptr, false);
+    return raw.status == 200 ? parsed : Json();
+}
+
 void BackendTest::SetUp() {
     target_ = storeTarget(GetParam(), dir_);
     if (target_.empty()) GTEST_SKIP() << "ZS_TEST_PG_URL is not set: no PostgreSQL server to test against "

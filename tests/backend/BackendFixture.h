@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zs::backend::test {
 
@@ -38,6 +39,9 @@ using zs::test::TempDir;
 std::string storeTarget(StoreKind kind, const TempDir& dir);
 /// A random suffix for ids and names that must not meet other tests' ones.
 std::string uniqueName(const std::string& prefix);
+
+/// POSTs to a backend on `port`; the answer's JSON when it is 200, null otherwise.
+Json postTo(int port, const std::string& path, const Json& body, const std::string& ticket = {});
 
 class BackendTest : public ::testing::TestWithParam<StoreKind> {
 protected:

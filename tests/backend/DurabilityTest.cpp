@@ -2,60 +2,8 @@
 // written to, killed with SIGKILL right after its last answer, started again and read.
 #include "tests/backend/BackendFixture.h"
 
-#include <csignal>
-#include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace zs::backend::test {
 namespace {
-
-class BackendProcess {
-public:
-    // Starts zs-backend on a free port and waits for its "serving" line (up to 60 s).
-    BackendProcess(const std::string& database, const std::string& logFile) {
-        int port = freePort();
-        pid_ = fork();
-        if (pid_ == 0) {
-            std::string portText = std::to_string(port);
-            execl(ZS_BINARY_DIR "/app/zs-backend", "zs-backend", "--port", portText.c_str(), "--db", database.c_str(),
-                  "--log", logFile.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 600; ++i) {
-            HttpAnswer health = httpRequest(port, "GET", "/v1/health", "");
-            if (health.status == 200) {
-                port_ = port;
-                return;
-            }
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return;
-            }
-            usleep(100 * 1000);
-        }
-    }
-    ~BackendProcess() { kill9(); }
-    int port() const { return port_; }
-    void kill9() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
-Json postTo(int port, const std::string& path, const Json& body, const std::string& ticket = {}) {
-    HttpAnswer raw = httpRequest(port, "POST", path, body.dump(), ticket);
-    Json parsed = Json::parse(raw.body, nullptr, false);
-    return raw.status == 200 ? parsed : Json();
-}
 
 class DurabilityTest : public ::testing::TestWithParam<StoreKind> {};
 

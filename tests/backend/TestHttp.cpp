@@ -4,7 +4,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 
@@ -49,7 +52,16 @@ HttpAnswer httpRequest(int port, const std::string& method, const std::string& p
     if (raw.rfind("HTTP/1.1 ", 0) != 0 || space == std::string::npos || split == std::string::npos) return answer;
     answer.status = std::atoi(raw.c_str() + space + 1);
     answer.body = raw.substr(split + 4);
+    answer.head = raw.substr(0, split + 2);
     return answer;
+}
+
+std::string HttpAnswer::header(const std::string& name) const {
+    std::string key = "\r\n" + name + ": ";
+    auto at = head.find(key);
+    if (at == std::string::npos) return {};
+    at += key.size();
+    return head.substr(at, head.find("\r\n", at) - at);
 }
 
 int freePort() {
@@ -63,6 +75,45 @@ int freePort() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     close(fd);
     return ntohs(address.sin_port);
+}
+
+std::string BackendProcess::defaultProgram() { return ZS_BINARY_DIR "/app/zs-backend"; }
+
+BackendProcess::BackendProcess(const std::string& database, const std::string& logFile,
+                               const std::vector<std::string>& options, const std::string& program) {
+    int port = freePort();
+    std::string portText = std::to_string(port);
+    std::vector<std::string> args = {"zs-backend", "--port", portText, "--db", database, "--log", logFile};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    for (int i = 0; i < 600; ++i) {
+        HttpAnswer health = httpRequest(port, "GET", "/v1/health", "");
+        if (health.status == 200) {
+            port_ = port;
+            return;
+        }
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        usleep(100 * 1000);
+    }
+}
+
+void BackendProcess::kill9() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 }  // namespace zs::backend::test

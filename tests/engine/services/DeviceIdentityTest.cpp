@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace zs {
 namespace {
@@ -20,6 +24,17 @@ protected:
         struct stat info {};
         ::stat(file().c_str(), &info);
         return info.st_mode & 0777;
+    }
+    /// The contents of the copies kept aside, sorted.
+    std::vector<std::string> asideContents() const {
+        std::vector<std::string> contents;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_ / "data")) {
+            if (entry.path().filename().string().rfind("device-id.damaged-", 0) != 0) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::sort(contents.begin(), contents.end());
+        return contents;
     }
     test::TempDir temp_{"zs-identity-"};
     const std::filesystem::path dir_ = temp_.path();
@@ -57,8 +72,34 @@ TEST_F(DeviceIdentityTest, LooseOrDamagedFilesAreRepaired) {
     ASSERT_TRUE(renewed);
     EXPECT_TRUE(renewed->created());
     EXPECT_TRUE(log.contains("damaged"));
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "device-id.damaged")) << "the old file is kept aside";
+    EXPECT_EQ(asideContents(), std::vector<std::string>{"not an id\n"}) << "the old file is kept aside";
     EXPECT_EQ(mode(), 0600u);
+}
+
+TEST_F(DeviceIdentityTest, EveryDamagedCopyIsKeptUnderItsOwnName) {
+    std::filesystem::create_directories(dir_ / "data");
+    // Two damages within the same second: the second copy must not replace the first.
+    for (const char* damage : {"first damage", "second damage", "third damage"}) {
+        std::ofstream(file()) << damage;
+        ASSERT_TRUE(DeviceIdentity::loadOrCreate((dir_ / "data").string()));
+    }
+    EXPECT_EQ(asideContents(), (std::vector<std::string>{"first damage", "second damage", "third damage"}));
+}
+
+TEST_F(DeviceIdentityTest, BlanksAndLineEndsAroundTheIdAreAccepted) {
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    for (const std::string& stored : {id + "\r\n", id, "  " + id + " \t\n", "\n" + id + "\r\n\r\n"}) {
+        std::filesystem::create_directories(dir_ / "data");
+        std::ofstream(file(), std::ios::binary) << stored;
+        auto loaded = DeviceIdentity::loadOrCreate((dir_ / "data").string());
+        ASSERT_TRUE(loaded);
+        EXPECT_FALSE(loaded->created());
+        EXPECT_EQ(loaded->id(), id);
+        EXPECT_TRUE(asideContents().empty());
+    }
+    // Blanks inside the id are damage, not decoration.
+    std::ofstream(file(), std::ios::binary) << id.substr(0, 16) << " " << id.substr(16) << "\n";
+    EXPECT_TRUE(DeviceIdentity::loadOrCreate((dir_ / "data").string())->created());
 }
 
 }  // namespace
