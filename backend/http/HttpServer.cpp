@@ -1,5 +1,7 @@
 #include "backend/http/HttpServer.h"
 
+#include "backend/http/HttpRequestParser.h"
+
 #include "engine/core/Log.h"
 
 #include <arpa/inet.h>
@@ -53,18 +55,6 @@ const char* reasonOf(int status) {
     case 503: return "Service Unavailable";
     default: return "Status";
     }
-}
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string trimmed(const std::string& text) {
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string serialize(const HttpResponse& response, bool keepAlive) {
@@ -321,77 +311,23 @@ struct HttpServer::Impl {
 
     // Hands a complete request to its lane, answers a broken one, or waits for more bytes.
     void parse(Connection& c) {
-        std::size_t headEnd = c.in.find("\r\n\r\n");
-        if (headEnd == std::string::npos) {
-            if (c.in.size() > config.maxHeaderBytes)
-                respond(c, errorAnswer(431, "headers_too_large", "The request head is too large", false), false);
+        HttpParseResult parsed = parseHttpRequest(c.in, {config.maxHeaderBytes, config.maxBodyBytes}, c.ended);
+        if (parsed.kind == HttpParseResult::Kind::Refused) {
+            respond(c, errorAnswer(parsed.status, parsed.code, parsed.message, false), false);
             return;
         }
-        if (headEnd > config.maxHeaderBytes) {
-            respond(c, errorAnswer(431, "headers_too_large", "The request head is too large", false), false);
-            return;
-        }
-        HttpRequest request;
-        request.peer = c.peer;
-        std::size_t lineEnd = c.in.find("\r\n");
-        std::string line = c.in.substr(0, lineEnd);
-        std::size_t space1 = line.find(' ');
-        std::size_t space2 = space1 == std::string::npos ? std::string::npos : line.find(' ', space1 + 1);
-        std::string version = space2 == std::string::npos ? "" : line.substr(space2 + 1);
-        if (space2 == std::string::npos || version.rfind("HTTP/1.", 0) != 0 || version.size() != 8) {
-            respond(c, errorAnswer(400, "http_error", "The request could not be read", false), false);
-            return;
-        }
-        request.method = line.substr(0, space1);
-        std::string target = line.substr(space1 + 1, space2 - space1 - 1);
-        request.path = target.substr(0, target.find('?'));
-        for (std::size_t at = lineEnd + 2; at < headEnd;) {
-            std::size_t end = c.in.find("\r\n", at);
-            if (end == std::string::npos || end > headEnd) end = headEnd;
-            std::string field = c.in.substr(at, end - at);
-            at = end + 2;
-            std::size_t colon = field.find(':');
-            if (colon == std::string::npos || colon == 0) {
-                respond(c, errorAnswer(400, "http_error", "The request could not be read", false), false);
-                return;
-            }
-            request.headers.emplace_back(lowercase(field.substr(0, colon)), trimmed(field.substr(colon + 1)));
-        }
-        if (!request.header("transfer-encoding").empty()) {
-            respond(c, errorAnswer(411, "length_required", "Send the body with a Content-Length", false), false);
-            return;
-        }
-        std::string lengthText = request.header("content-length");
-        std::size_t length = 0;
-        if (!lengthText.empty()) {
-            if (lengthText.size() > 12 || lengthText.find_first_not_of("0123456789") != std::string::npos) {
-                respond(c, errorAnswer(400, "http_error", "The request could not be read", false), false);
-                return;
-            }
-            length = std::stoull(lengthText);
-        }
-        if (length > config.maxBodyBytes) {
-            respond(c,
-                    errorAnswer(413, "body_too_large",
-                                "The request body is larger than " + std::to_string(config.maxBodyBytes) + " bytes",
-                                false),
-                    false);
-            return;
-        }
-        std::size_t bodyStart = headEnd + 4;
-        if (c.in.size() < bodyStart + length) {
-            if (lowercase(request.header("expect")) == "100-continue" && c.in.size() == bodyStart) {
+        if (parsed.kind == HttpParseResult::Kind::NeedMore) {
+            if (parsed.expectContinue) {
                 static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
                 ssize_t ignored = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
                 (void)ignored;
             }
             return;
         }
-        request.body = c.in.substr(bodyStart, length);
-        c.in.erase(0, bodyStart + length);
-        std::string connection = lowercase(request.header("connection"));
-        bool keepAlive =
-            !c.ended && (version == "HTTP/1.1" ? connection != "close" : connection == "keep-alive");
+        HttpRequest request = std::move(parsed.request);
+        request.peer = c.peer;
+        c.in.erase(0, parsed.consumed);
+        bool keepAlive = parsed.keepAlive;
 
         std::size_t laneIndex = std::min(laneOf ? laneOf(request) : 0, lanes.size() - 1);
         Lane& lane = *lanes[laneIndex];
