@@ -16,6 +16,7 @@
 
 #ifdef ZS_HAVE_CONTENT
 #include "content/ContentModule.h"
+#include "content/LevelScene.h"
 #include "engine/audio/AudioSystem.h"
 
 #include <cstring>
@@ -27,6 +28,15 @@
 
 #include <vector>
 
+namespace {
+
+// --data, else the player's default folder.
+std::filesystem::path dataFolder(const zs::AppOptions& options) {
+    return std::filesystem::path(options.dataDir.empty() ? zs::defaultUserDataDir() : options.dataDir);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
 #ifdef ZS_HAVE_WINDOWED_PLATFORM
     zs::setWindowedPlatformFactory(&zs::createWindowedPlatform);
@@ -35,7 +45,7 @@ int main(int argc, char** argv) {
     std::vector<zs::GameModule> modules = {};
     // The device's preference store: --prefs, else the file in the user data folder.
     modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) {
-        std::filesystem::path dir = options.dataDir.empty() ? zs::defaultUserDataDir() : options.dataDir;
+        const std::filesystem::path dir = dataFolder(options);
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec) zs::logWarning("Cannot create the data folder ", dir.string(), ": ", ec.message());
@@ -49,6 +59,8 @@ int main(int argc, char** argv) {
     modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) {
         if (!engine.findSystem<zs::AudioSystem>()) zs::AudioSystem::install(engine, options.headless);
         zs::registerContent(engine);
+        // Levels keep their navigation meshes next to the player's other files.
+        zs::LevelScene::setNavCacheFolder(engine, (dataFolder(options) / "navmesh").string());
     });
 #ifdef ZS_HAVE_WINDOWED_PLATFORM
     // With a window and no scene asked for, play the first level's first sector.
