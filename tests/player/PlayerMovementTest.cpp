@@ -432,7 +432,7 @@ TEST(PlayerMovementReplica, PosesBeyondTheLevelAreDroppedAndEasingStaysFinite) {
 // What the stream fuzzer found, replayed as it reads its inputs: each leaves a fresh replica
 // finite through every frame.
 TEST(PlayerMovementReplica, FuzzerFindingsReplayFinite) {
-    const std::filesystem::path crashes = std::filesystem::path(ZS_SOURCE_DIR) / "fuzz/player/crashes";
+    const std::filesystem::path crashes = std::filesystem::path(ZS_SOURCE_DIR) / "fuzz/player/crashes/player_stream_fuzzer";
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(crashes)) {
         SCOPED_TRACE(entry.path().filename().string());

@@ -182,7 +182,7 @@ TEST_F(NavYard, CacheThatPassesTheChecksumButNotTheGridIsKeptAsideAndRebuilt) {
     // (orig, cs, ...), then the counts and the tiles.
     const Case cases[] = {
         // The fuzzer's find: a cell of a nanometre and an origin at -5e19 hung the tile cache.
-        {"tile cache update hang", fromFile(fs::path(ZS_SOURCE_DIR) / "fuzz/nav/crashes/tile-cache-update-hang")},
+        {"tile cache update hang", fromFile(fs::path(ZS_SOURCE_DIR) / "fuzz/nav/crashes/nav_cache_fuzzer/tile-cache-update-hang")},
         {"tile width of another grid", patched(12, 1e-16f)},
         {"cell size of another grid", patched(28 + 12, 1e-9f)},
         {"origin far away", patched(28 + 8, -4.9e19f)},
