@@ -41,6 +41,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$ROOT/tools/lsan.supp:print_suppressions=0
 
 status=0
+# Fuzz targets: built with clang (libFuzzer, ASan, UBSan), each run ~30 s on its corpus.
+echo "== fuzz targets =="
+tools/fuzz-check.sh || status=1
 echo "== tests (optimised build) =="
 (cd build && ctest -j "$JOBS" --output-on-failure --timeout 600) || status=1
 echo "== tests (sanitizer build) =="

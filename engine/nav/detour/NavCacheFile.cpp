@@ -98,10 +98,11 @@ bool validNavTile(const unsigned char* data, size_t size, const MeshGrid& grid, 
         !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb) ||
         !std::isfinite(h.bvQuantFactor))
         return why = "tile bounds out of range", false;
-    if (h.detailMeshCount != 0 && h.detailMeshCount != h.polyCount)
-        return why = "tile detail meshes do not match its polygons", false;
-    if (h.offMeshBase < 0 || h.offMeshBase + h.offMeshConCount > h.polyCount)
+    // Ground polygons come first, then one per off-mesh link. Detour reads a ground polygon's
+    // detail mesh for every height and closest point it gives (the builder always makes them).
+    if (h.offMeshBase < 0 || h.offMeshBase + h.offMeshConCount != h.polyCount)
         return why = "tile off-mesh links out of range", false;
+    if (h.detailMeshCount != h.offMeshBase) return why = "tile detail meshes do not match its polygons", false;
     const size_t header = a4(sizeof(dtMeshHeader)), verts = a4(sizeof(float) * 3 * h.vertCount),
                  polys = a4(sizeof(dtPoly) * h.polyCount), links = a4(sizeof(dtLink) * h.maxLinkCount),
                  dmeshes = a4(sizeof(dtPolyDetail) * h.detailMeshCount),
@@ -118,9 +119,11 @@ bool validNavTile(const unsigned char* data, size_t size, const MeshGrid& grid, 
     for (int i = 0; i < h.polyCount; ++i) {
         dtPoly p;
         std::memcpy(&p, polyData + sizeof(dtPoly) * i, sizeof(p));
-        if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON)
-            if (!(p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION && p.vertCount == 2))
-                return why = "polygon vertex count out of range", false;
+        const bool offMesh = i >= h.offMeshBase;
+        if (offMesh != (p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION))
+            return why = "polygon type does not match its place in the tile", false;
+        if (offMesh ? p.vertCount != 2 : (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON))
+            return why = "polygon vertex count out of range", false;
         for (int j = 0; j < p.vertCount; ++j) {
             if (p.verts[j] >= h.vertCount) return why = "polygon vertex out of range", false;
             unsigned short n = p.neis[j];
@@ -138,10 +141,16 @@ bool validNavTile(const unsigned char* data, size_t size, const MeshGrid& grid, 
         if (size_t(d.vertBase) + d.vertCount > size_t(h.detailVertCount) ||
             size_t(d.triBase) + d.triCount > size_t(h.detailTriCount))
             return why = "detail mesh out of range", false;
-        for (int t = 0; t < d.triCount; ++t)
+        // Closest points walk the detail triangles' edges: at least one triangle, and corners
+        // that are three distinct vertices, or the walk finds no edge at all.
+        if (d.triCount == 0) return why = "polygon without detail triangles", false;
+        for (int t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = dt + (size_t(d.triBase) + t) * 4;
             for (int k = 0; k < 3; ++k)
-                if (dt[(d.triBase + t) * 4 + k] >= p.vertCount + d.vertCount)
-                    return why = "detail triangle out of range", false;
+                if (tri[k] >= p.vertCount + d.vertCount) return why = "detail triangle out of range", false;
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                return why = "detail triangle with a repeated corner", false;
+        }
     }
     const unsigned char* bvData = dt + dtris;
     for (int i = 0; i < h.bvNodeCount; ++i) {

@@ -175,21 +175,23 @@ TEST_F(NavYard, CacheThatPassesTheChecksumButNotTheGridIsKeptAsideAndRebuilt) {
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     };
     struct Case {
-        const char* name;
+        const char* name;  // none: a file of the fuzzer's findings
         std::vector<unsigned char> payload;
     };
     // Offsets into the payload: dtNavMeshParams (orig, tileWidth, ...), then dtTileCacheParams
     // (orig, cs, ...), then the counts and the tiles.
-    const Case cases[] = {
-        // The fuzzer's find: a cell of a nanometre and an origin at -5e19 hung the tile cache.
-        {"tile cache update hang", fromFile(fs::path(ZS_SOURCE_DIR) / "fuzz/nav/crashes/nav_cache_fuzzer/tile-cache-update-hang")},
+    std::vector<Case> cases = {
         {"tile width of another grid", patched(12, 1e-16f)},
         {"cell size of another grid", patched(28 + 12, 1e-9f)},
         {"origin far away", patched(28 + 8, -4.9e19f)},
         {"first tile moved off the grid", patched(28 + 52 + 8 + 4 + 8, 1e30f)},
     };
+    // What the fuzzer found: a cell of a nanometre and an origin at -5e19 that hung the tile
+    // cache's update, a tile without detail meshes that a path query read through a null, ...
+    for (const auto& e : fs::directory_iterator(fs::path(ZS_SOURCE_DIR) / "fuzz/nav/crashes/nav_cache_fuzzer"))
+        cases.push_back({nullptr, fromFile(e.path())});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name ? c.name : "fuzzer finding");
         ASSERT_FALSE(c.payload.empty());
         const std::set<fs::path> keptBefore = keptAside();
         fuzzing::writeNavFuzzCache(folder, c.payload.data(), c.payload.size());
@@ -214,7 +216,7 @@ TEST_F(NavYard, NothingWalkableGivesAnEmptyMeshThatAgentsCannotJoin) {
     steep.meshes.push_back({{{0, 0, 0}, {10, 0, 0}, {10, 17.3f, 10}, {0, 17.3f, 10}}, {0, 3, 2, 0, 2, 1}, true});
     const Case cases[] = {{"no geometry", {}}, {"blocking only", walls}, {"too steep", steep}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name ? c.name : "fuzzer finding");
         LogCapture log;
         NavBuildReport r = world.build(c.input, yardSettings(), dir.string());
         EXPECT_TRUE(r.ok);
