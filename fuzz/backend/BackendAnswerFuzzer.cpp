@@ -48,12 +48,12 @@ constexpr int kStatuses[] = {200, 200, 200, 400, 401, 403, 404, 409, 429, 500, 5
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zs::Log::setQuiet(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        zs::Log::setQuiet(true);
-        return true;
-    }();
-    (void)quiet;
     if (size == 0) return 0;
     StandIn& s = standIn();
     {

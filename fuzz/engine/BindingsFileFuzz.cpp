@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string_view>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zs::Log::setQuiet(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        zs::Log::setQuiet(true);
-        return true;
-    }();
-    (void)quiet;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     zs::Input input;
     input.bindings() = zs::InputBindings::defaults();

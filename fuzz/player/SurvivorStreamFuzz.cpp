@@ -6,12 +6,12 @@
 
 #include "engine/core/Log.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zs::Log::setQuiet(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        zs::Log::setQuiet(true);
-        return true;
-    }();
-    (void)quiet;
     zs::test::SurvivorRig replica(zs::fuzzing::replicaOptions());
     replica.frames(1);
     if (!zs::fuzzing::replaySurvivorStream(replica, data, size)) __builtin_trap();

@@ -63,12 +63,12 @@ struct Session {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zs::Log::setQuiet(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        zs::Log::setQuiet(true);
-        return true;
-    }();
-    (void)quiet;
     auto session = std::make_unique<Session>();
     if (!session->connect()) {
         // Loopback must connect; anything else is a fault of the machine, not of the input.
