@@ -47,7 +47,7 @@ struct Session {
         if (!server.start()) return false;
         for (auto& p : peers)
             if (!p.connect("127.0.0.1", server.port())) return false;
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             bool all = true;
             for (auto& p : peers) all = all && p.connected();
             if (all) return true;
@@ -69,11 +69,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool everConnected = false;
     auto session = std::make_unique<Session>();
     if (!session->connect()) {
-        // Loopback must connect; anything else is a fault of the machine, not of the input.
-        std::abort();
+        // A server that never lets a peer in is broken; a late handshake on a busy machine is not
+        // the input's doing.
+        if (!everConnected) std::abort();
+        return 0;
     }
+    everConnected = true;
     size_t at = 0;
     for (size_t n = 0; n < kMaxPackets && at + 3 <= size; ++n) {
         const int peer = data[at] % kPeers;

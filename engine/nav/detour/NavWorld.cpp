@@ -7,6 +7,7 @@
 #include <DetourCommon.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -206,7 +207,8 @@ NavBuildReport NavWorld::build(const NavBuildInput& input, const NavSettings& se
             impl_->release();
             const std::string kept = keepDamagedAside(path);
             if (kept.empty())
-                logError("Navmesh cache file ", path, " is damaged (", why, "); rebuilding");
+                logError("Navmesh cache file ", path, " is damaged (", why, "); rebuilding (could not keep it aside: ",
+                         std::strerror(errno), ")");
             else
                 logError("Navmesh cache file ", path, " is damaged (", why, "); rebuilding, old file kept as ", kept);
         }
