@@ -185,6 +185,20 @@ bool validLayer(const unsigned char* data, size_t size, const MeshGrid& grid, st
         h.tx >= grid.tilesX || h.ty >= grid.tilesZ || h.hmin > h.hmax)
         return why = "layer does not fit the mesh's grid", false;
     if (!insideGrid(h.bmin, h.bmax, grid)) return why = "layer bounds out of range", false;
+    // Heights, areas, then connections, one byte per cell each (layers are stored as they are).
+    // Detour follows a cell's connection bits to its neighbours without a bounds check, and
+    // its contour walk divides by the length of a border that a connection off the grid lets
+    // vanish: every connection stays inside the layer.
+    const size_t w = h.width, ht = h.height;
+    const unsigned char* cons = data + a4(sizeof(dtTileCacheLayerHeader)) + 2 * w * ht;
+    for (size_t y = 0; y < ht; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            const unsigned char con = cons[x + y * w] & 0xf;
+            // Directions 0..3 step to x-1, y+1, x+1, y-1.
+            if (((con & 1) && x == 0) || ((con & 2) && y + 1 == ht) || ((con & 4) && x + 1 == w) ||
+                ((con & 8) && y == 0))
+                return why = "layer connection leaves the grid", false;
+        }
     return true;
 }
 
