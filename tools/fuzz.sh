@@ -12,7 +12,7 @@
 #   --work DIR      where new inputs, logs and fault inputs go (default: a fresh folder in /tmp,
 #                   kept and printed at the end)
 #   --merge         afterwards, minimise each target's corpus with what the run found
-#                   (-merge=1) back into fuzz/DIR/corpus/NAME
+#                   (-merge=1 over edges) back into fuzz/DIR/corpus/NAME
 #   --nice          run the targets at the lowest priority (nice -n 19), for a shared machine
 #   NAME...         only these targets
 #
@@ -130,7 +130,9 @@ if [ $MERGE = 1 ]; then
     [ -d "$corpus" ] || continue
     merged=$WORK/$name/merged
     rm -rf "$merged" && mkdir -p "$merged"
-    "${NICE[@]}" "$bin" -merge=1 -timeout=10 "$merged" "$corpus" "$WORK/$name/new" > "$WORK/$name/merge.log" 2>&1 || {
+    # Edges only (no hit counts): a corpus a tenth the size that still reaches every branch.
+    "${NICE[@]}" "$bin" -merge=1 -use_counters=0 -use_value_profile=0 -timeout=10 "$merged" "$corpus" \
+      "$WORK/$name/new" > "$WORK/$name/merge.log" 2>&1 || {
       echo "merge of $name failed; see $WORK/$name/merge.log"; failed=1; continue; }
     rm -rf "$corpus" && mkdir -p "$corpus" && cp "$merged"/* "$corpus"/ 2>/dev/null || true
     echo "corpus of $name: $(ls "$corpus" | wc -l) inputs, $(du -sk "$corpus" | cut -f1) KB"
