@@ -1,5 +1,6 @@
 // Entry point of zsurvive: picks the platform, lists the game modules, runs the loop.
 #include "content/ContentModule.h"
+#include "content/LevelScene.h"
 #include "engine/app/App.h"
 #include "engine/app/Platform.h"
 #include "engine/audio/AudioSystem.h"
@@ -16,13 +17,22 @@
 #include <system_error>
 #include <vector>
 
+namespace {
+
+// --data, else the player's default folder.
+std::filesystem::path dataFolder(const zs::AppOptions& options) {
+    return std::filesystem::path(options.dataDir.empty() ? zs::defaultUserDataDir() : options.dataDir);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     zs::setWindowedPlatformFactory(&zs::createWindowedPlatform);
     // Each game folder adds its registration function here: void(Engine&, const AppOptions&).
     std::vector<zs::GameModule> modules = {};
     // The device's preference store: --prefs, else the file in the user data folder.
     modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) {
-        std::filesystem::path dir = options.dataDir.empty() ? zs::defaultUserDataDir() : options.dataDir;
+        const std::filesystem::path dir = dataFolder(options);
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec) zs::logWarning("Cannot create the data folder ", dir.string(), ": ", ec.message());
@@ -35,6 +45,8 @@ int main(int argc, char** argv) {
     modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) {
         if (!engine.findSystem<zs::AudioSystem>()) zs::AudioSystem::install(engine, options.headless);
         zs::registerContent(engine);
+        // Levels keep their navigation meshes next to the player's other files.
+        zs::LevelScene::setNavCacheFolder(engine, (dataFolder(options) / "navmesh").string());
     });
     // With a window and no scene asked for, play the first level's first sector.
     auto given = [&](const char* option) {

@@ -128,7 +128,7 @@ Json titleDataFor(const TitleConfig& title, const Json* keys) {
     Json data = Json::object();
     for (const auto& [key, value] : title.titleData) {
         bool wanted = !keys || keys->empty() ||
-                      std::any_of(keys->begin(), keys->end(), [&](const Json& k) { return k == key; });
+                      std::any_of(keys->begin(), keys->end(), [&key = key](const Json& k) { return k == key; });
         if (wanted) data[key] = value;
     }
     return data;

@@ -157,7 +157,7 @@ Object* WeaponModels::build(Scene& scene, std::string_view weapon) {
     for (const Part& p : model.parts) byMaterial[p.material].push_back(&p);
     for (auto& [material, parts] : byMaterial) {
         const std::string key = "weapon/" + std::string(weapon) + "/" + material;
-        MeshPtr mesh = lib.mesh(key, [&] {
+        MeshPtr mesh = lib.mesh(key, [&, &parts = parts] {
             MeshBuilder b;
             for (const Part* p : parts) addPart(b, *p);
             return b.build(key);

@@ -30,6 +30,10 @@ namespace {
 // The upper-body layer of the survivor's state machine.
 constexpr int kUpperBodyLayer = 1;
 
+// Streamed poses lie within this many metres of the origin on each axis: level files hold no
+// geometry beyond it, so a pose past it comes from a damaged or hostile packet.
+constexpr float kMaxStreamedCoordinate = 10000.f;
+
 // Yaw of the rotation that turns world forward onto `v`, in (-180, 180].
 float yawOf(const Vec3& v) {
     float a = std::atan2(v.x, v.z) * kRad2Deg;
@@ -239,7 +243,15 @@ void PlayerMovement::aimAngles(Transform& b) {
 
 void PlayerMovement::followStream(Transform& b) {
     Vec3 p = b.position();
-    b.setPositionAndRotation(p + (syncData.pos - p) * 0.1f, Lerp(b.rotation(), syncData.qu, 0.1f));
+    const Vec3 eased = p + (syncData.pos - p) * 0.1f;
+    const Quat turned = Lerp(b.rotation(), syncData.qu, 0.1f);
+    const bool finite = std::isfinite(eased.x) && std::isfinite(eased.y) && std::isfinite(eased.z) &&
+                        std::isfinite(turned.x) && std::isfinite(turned.y) && std::isfinite(turned.z) &&
+                        std::isfinite(turned.w);
+    // A body that is somewhere absurd (pushed there before, or by physics) takes the streamed
+    // pose, which readStream has checked, rather than handing non-finite values on.
+    if (finite) b.setPositionAndRotation(eased, turned);
+    else b.setPositionAndRotation(syncData.pos, syncData.qu);
 }
 
 void PlayerMovement::setMoveFloats(Animator* a, float dt, bool tps, float extra) {
@@ -604,13 +616,19 @@ void PlayerMovement::readStream(NetStream& s) {
                           s.receive(magnitude) && s.receive(horAim) && s.receive(verAim) && s.receive(h) &&
                           s.receive(v) && s.receive(plane) && s.receive(look) && s.receive(startAngle) &&
                           s.receive(in.sprintDown) && s.receive(in.sprintUp);
-    auto finite = [](const Vec3& x) { return std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z); };
+    // Poses lie within the level: no level reaches past the level files' extent, and easing
+    // between two poses inside it never overflows.
+    auto bounded = [](const Vec3& x) {
+        return std::fabs(x.x) <= kMaxStreamedCoordinate && std::fabs(x.y) <= kMaxStreamedCoordinate &&
+               std::fabs(x.z) <= kMaxStreamedCoordinate;
+    };
     auto finiteQ = [](const Quat& q) {
         return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
     };
     auto rotation = [&](const Quat& q) { return finiteQ(q) && glm::dot(q, q) > 1e-6f; };
-    const bool sane = complete && finite(in.pos) && finite(in.campos) && finite(plane) && rotation(in.qu) &&
-                      rotation(in.camqu) && finiteQ(look) && std::isfinite(magnitude) && std::isfinite(horAim) && std::isfinite(verAim) &&
+    const bool sane = complete && bounded(in.pos) && bounded(in.campos) && std::isfinite(plane.x) &&
+                      std::isfinite(plane.y) && std::isfinite(plane.z) && rotation(in.qu) && rotation(in.camqu) &&
+                      finiteQ(look) && std::isfinite(magnitude) && std::isfinite(horAim) && std::isfinite(verAim) &&
                       std::isfinite(h) && std::isfinite(v) && std::isfinite(startAngle);
     if (!sane) {
         // A packet of another build or a hostile peer: keep the last good pose.
@@ -618,8 +636,26 @@ void PlayerMovement::readStream(NetStream& s) {
         warnedBadStream_ = true;
         return;
     }
-    in.qu = Normalized(in.qu);
-    in.camqu = Normalized(in.camqu);
+    // Large finite components overflow a float's squares: those are normalised in double.
+    auto unit = [](const Quat& q) {
+        if (std::isfinite(glm::dot(q, q))) return Normalized(q);
+        const double n = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+        return Quat(float(q.w / n), float(q.x / n), float(q.y / n), float(q.z / n));
+    };
+    in.qu = unit(in.qu);
+    in.camqu = unit(in.camqu);
+    // No look rotation yet stays all zero (the pivot then keeps its own).
+    if (look.x != 0.f || look.y != 0.f || look.z != 0.f || look.w != 0.f) look = unit(look);
+    // Axis values as the owner's input gives them, angles as the aim measures them.
+    h = Clamp(h, -1.f, 1.f);
+    v = Clamp(v, -1.f, 1.f);
+    magnitude = Clamp(magnitude, 0.f, 1.f);
+    const float longest = std::max({std::fabs(plane.x), std::fabs(plane.y), std::fabs(plane.z)});
+    if (longest > 1.f) plane /= longest;  // scaled first: a huge vector's length overflows
+    if (Magnitude(plane) > 1.f) plane = Normalized(plane);
+    horAim = Clamp(horAim, -180.f, 180.f);
+    verAim = Clamp(verAim, -90.f, 90.f);
+    startAngle = Clamp(startAngle, -180.f, 180.f);
     syncData = in;
     inputMagnitude = magnitude;
     HorAimAngle = horAim;

@@ -104,6 +104,12 @@ run_tests() {  # run_tests DIR TIMEOUT
   (cd "$1" && ctest -j "$TEST_JOBS" --output-on-failure --no-tests=error --timeout "$2") || STATUS=1
 }
 
+# Fuzz targets: built with clang (libFuzzer, ASan, UBSan), each run ~30 s on its corpus.
+stage_fuzz() {
+  echo "== fuzz targets =="
+  tools/fuzz-check.sh || STATUS=1
+}
+
 stage_test_optimised() {
   echo "== tests (optimised build) =="
   run_tests build-test 600
@@ -121,6 +127,7 @@ main() {
   stage_build_release
   stage_check_packages
   stage_start_services
+  stage_fuzz
   stage_test_optimised
   stage_test_sanitizer
   exit $STATUS

@@ -49,7 +49,7 @@ StereoGains AudioSource::gains(float scale, const ListenerPose& listener) const 
     return {g.left * k, g.right * k};
 }
 
-void AudioSource::start(double delay) {
+void AudioSource::startPlaying(double delay) {
     if (!clip) return;
     if (!isActiveAndEnabled()) {
         logWarning("Audio source on \"", object().name(), "\" is disabled; it cannot play");
@@ -64,9 +64,9 @@ void AudioSource::start(double delay) {
     paused_ = false;
 }
 
-void AudioSource::play() { start(0.0); }
+void AudioSource::play() { startPlaying(0.0); }
 
-void AudioSource::playDelayed(float seconds) { start(std::isfinite(seconds) ? std::max(0.f, seconds) : 0.0); }
+void AudioSource::playDelayed(float seconds) { startPlaying(std::isfinite(seconds) ? std::max(0.f, seconds) : 0.0); }
 
 void AudioSource::stop() {
     if (!main_ && oneShots_.empty()) return;

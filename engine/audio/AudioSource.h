@@ -85,7 +85,7 @@ private:
     };
     Mixer* mixer() const;
     StereoGains gains(float scale, const ListenerPose& listener) const;
-    void start(double delay);
+    void startPlaying(double delay);
     void prune();
 
     float volume_ = 1.f;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,7 +36,8 @@ bool parseSource(std::string_view text, InputSource& out) {
         std::string number(trim(text.substr(star + 1)));
         char* end = nullptr;
         scale = std::strtof(number.c_str(), &end);
-        if (number.empty() || *end != '\0') return false;
+        // NaN or infinite scales would make the axis, and what it steers, non-finite.
+        if (number.empty() || *end != '\0' || !std::isfinite(scale)) return false;
         text = trim(text.substr(0, star));
     }
     if (text.empty()) return false;

@@ -1,10 +1,10 @@
 #include "engine/prefs/PrefStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/UserDataDir.h"
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,15 +46,6 @@ bool writeAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
-}
-
-std::string utcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
 }
 
 }  // namespace
@@ -153,10 +144,8 @@ void PrefStore::load() {
 
 void PrefStore::keepDamaged(const std::string& reason) {
     entries_.clear();
-    const std::string base = file_.string() + ".damaged-" + utcStamp();
-    std::string backup = base;
-    for (int n = 1; std::filesystem::exists(backup) && n < 1000; ++n) backup = base + "-" + std::to_string(n);
-    if (::rename(file_.c_str(), backup.c_str()) != 0) {
+    const std::string backup = keepDamagedAside(file_.string());
+    if (backup.empty()) {
         logWarning("Preference file ", file_.string(), " is damaged (", reason, "); starting empty (could not keep it aside: ",
                    errnoText(), ")");
         return;

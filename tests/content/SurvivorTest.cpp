@@ -35,6 +35,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace zs {
 namespace {
@@ -402,19 +404,58 @@ TEST_F(MapTemplateTest, DeathLaysTheBodyDownAndStopsItsAnimator) {
 
 // ---- the game binary --------------------------------------------------------------------------
 
-TEST(MapTemplateBinaryTest, HeadlessRunSpawnsTheSurvivor) {
-    test::TempDir data;
+// Runs the game headless on the first level's first sector with `data` as its data folder.
+int runGame(const std::filesystem::path& data, int frames, std::string& out) {
     const std::string cmd = std::string(ZS_BINARY_DIR) + "/app/zsurvive --headless --scene map_template --sector 0 "
-                            "--fixed-dt --frames 300 --data " + data.path().string() + " 2>&1";
+                            "--fixed-dt --frames " + std::to_string(frames) + " --data " + data.string() + " 2>&1";
     FILE* pipe = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
+    if (!pipe) return -1;
+    out.clear();
     char buf[4096];
     while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(status, 0) << out;
+    return ::pclose(pipe);
+}
+
+TEST(MapTemplateBinaryTest, HeadlessRunSpawnsTheSurvivor) {
+    test::TempDir data;
+    std::string out;
+    EXPECT_EQ(runGame(data.path(), 300, out), 0) << out;
     EXPECT_NE(out.find("RPC_SpawnCommand: Local Player Joined, mode: offline"), std::string::npos) << out;
     EXPECT_EQ(out.find("Error:"), std::string::npos) << out;
+}
+
+TEST(MapTemplateBinaryTest, SecondStartLoadsTheLevelsNavigationCacheAndADamagedOneIsKeptAsideAndRebuilt) {
+    test::TempDir data;
+    const std::filesystem::path folder = data.path() / "navmesh" / "map_template";
+    auto cacheFiles = [&](const char* part) {
+        std::vector<std::filesystem::path> found;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            if (e.path().filename().string().find(part) != std::string::npos) found.push_back(e.path());
+        return found;
+    };
+    std::string out;
+    ASSERT_EQ(runGame(data.path(), 5, out), 0) << out;
+    EXPECT_NE(out.find("Navmesh built"), std::string::npos) << out;
+    const auto written = cacheFiles(".bin");
+    ASSERT_EQ(written.size(), 1u) << "one file for the level's geometry and settings";
+    const auto size = std::filesystem::file_size(written[0]);
+
+    ASSERT_EQ(runGame(data.path(), 5, out), 0) << out;
+    EXPECT_NE(out.find("Navmesh loaded from cache " + written[0].string()), std::string::npos) << out;
+    EXPECT_EQ(out.find("Navmesh built"), std::string::npos) << out;
+
+    std::filesystem::resize_file(written[0], size / 2);
+    ASSERT_EQ(runGame(data.path(), 5, out), 0) << out;
+    EXPECT_NE(out.find("is damaged"), std::string::npos) << out;
+    EXPECT_NE(out.find("Navmesh built"), std::string::npos) << out;
+    const auto kept = cacheFiles(".damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(kept[0]), size / 2) << "the damaged file is kept as it was";
+    EXPECT_EQ(std::filesystem::file_size(written[0]), size) << "and a whole one written in its place";
+
+    ASSERT_EQ(runGame(data.path(), 5, out), 0) << out;
+    EXPECT_NE(out.find("Navmesh loaded from cache"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // parameters, lane assist, sprint, grenade throw, hit reaction, outfits, replicas and the stream.
 #include "tests/player/SurvivorRig.h"
 
+#include "fuzz/player/SurvivorStreamFuzzInput.h"
+
 #include "engine/core/Log.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
@@ -14,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zs {
 namespace {
@@ -387,6 +392,59 @@ TEST(PlayerMovementReplica, FollowsTheStreamAndRelaysReloads) {
     EXPECT_TRUE(cap.contains("RPC_Reloading"));
     EXPECT_EQ(probes[0]->count, 1);
     EXPECT_EQ(probes[1]->count, 1);
+}
+
+// Packets whose every value passes as finite can still take a replica somewhere absurd: a pose
+// past any level, or easing between two extreme poses that overflows. Each stays where it was.
+TEST(PlayerMovementReplica, PosesBeyondTheLevelAreDroppedAndEasingStaysFinite) {
+    auto packet = [](const Vec3& pos, const Quat& look) {
+        NetStream out;
+        for (NetValue v : {NetValue(pos), NetValue(kQuatIdentity), NetValue(pos + Vec3(0.f, 1.4f, 0.f)),
+                           NetValue(kQuatIdentity), NetValue(7.f), NetValue(1e30f), NetValue(-1e30f), NetValue(-3e38f),
+                           NetValue(3e38f), NetValue(Vec3(0.f, 0.f, 1e20f)), NetValue(look), NetValue(1e30f),
+                           NetValue(false), NetValue(false)})
+            out.send(v);
+        return NetStream(out.take());
+    };
+    SurvivorRig rig(fuzzing::replicaOptions());
+    rig.frames(1);
+    NetStream near = packet({5.f, 0.f, 0.f}, Quat(3e38f, 3e38f, 3e38f, 3e38f));
+    rig.pm->readStream(near);
+    EXPECT_EQ(rig.pm->syncData.pos, Vec3(5.f, 0.f, 0.f)) << "within the level: followed";
+    EXPECT_NEAR(glm::length(glm::vec4(rig.pm->xyQuaternion.x, rig.pm->xyQuaternion.y, rig.pm->xyQuaternion.z,
+                                      rig.pm->xyQuaternion.w)),
+                1.f, 1e-5f);
+    EXPECT_EQ(rig.pm->horizontal, -1.f);
+    EXPECT_EQ(rig.pm->vertical, 1.f);
+    EXPECT_EQ(rig.pm->inputMagnitude, 1.f);
+    EXPECT_NEAR(Magnitude(rig.pm->inputPlane), 1.f, 1e-5f);
+    for (const Vec3& far : {Vec3(3.4e38f, 0.f, 0.f), Vec3(0.f, -2e4f, 0.f), Vec3(0.f, 0.f, 10001.f)}) {
+        LogCapture log;
+        NetStream in = packet(far, kQuatIdentity);
+        rig.pm->readStream(in);
+        EXPECT_EQ(rig.pm->syncData.pos, Vec3(5.f, 0.f, 0.f)) << far.x << " " << far.y << " " << far.z;
+    }
+    rig.frames(3);
+    EXPECT_TRUE(fuzzing::finitePosition(rig.body->transform().position()));
+    EXPECT_GT(rig.body->transform().position().x, 0.5f);
+}
+
+// What the stream fuzzer found, replayed as it reads its inputs: each leaves a fresh replica
+// finite through every frame.
+TEST(PlayerMovementReplica, FuzzerFindingsReplayFinite) {
+    const std::filesystem::path crashes = std::filesystem::path(ZS_SOURCE_DIR) / "fuzz/player/crashes/player_stream_fuzzer";
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(crashes)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream f(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        LogCapture quiet;
+        SurvivorRig replica(fuzzing::replicaOptions());
+        replica.frames(1);
+        EXPECT_TRUE(fuzzing::replaySurvivorStream(replica, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0) << "the findings folder is missing";
 }
 
 TEST(PlayerMovementReplica, PlaysEachReceivedSprintEdgeOnce) {

@@ -8,6 +8,7 @@
 
 #include <DetourCommon.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,10 +50,37 @@ struct Reader {
 
 size_t a4(size_t x) { return (x + 3) & ~size_t(3); }
 
+bool finite(const float* v, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+// Reads `count` floats at `at` (tile data is only byte aligned in our vectors).
+bool finiteAt(const unsigned char* at, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        float v;
+        std::memcpy(&v, at + i * sizeof(float), sizeof(v));
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
+// A tile's or layer's box lies within the grid's, give or take two tiles (the last tile
+// overhangs the bounds, and tiles carry a border).
+bool insideGrid(const float* bmin, const float* bmax, const MeshGrid& grid) {
+    if (!finite(bmin, 3) || !finite(bmax, 3)) return false;
+    const float slack = 2.f * grid.meshParams.tileWidth;
+    for (int k = 0; k < 3; ++k)
+        if (bmin[k] < grid.bmin[k] - slack || bmax[k] > grid.bmax[k] + slack || bmin[k] > bmax[k])
+            return false;
+    return true;
+}
+
 }  // namespace
 
-bool validNavTile(const unsigned char* data, size_t size, const dtNavMeshParams& params,
-                  std::string& why) {
+bool validNavTile(const unsigned char* data, size_t size, const MeshGrid& grid, std::string& why) {
+    const dtNavMeshParams& params = grid.meshParams;
     if (size < sizeof(dtMeshHeader)) return why = "tile shorter than its header", false;
     dtMeshHeader h;
     std::memcpy(&h, data, sizeof(h));
@@ -63,10 +91,18 @@ bool validNavTile(const unsigned char* data, size_t size, const dtNavMeshParams&
     for (int c : counts)
         if (c < 0 || c > (1 << 20)) return why = "tile counts out of range", false;
     if (h.polyCount > params.maxPolys) return why = "tile has more polygons than the mesh allows", false;
-    if (h.detailMeshCount != 0 && h.detailMeshCount != h.polyCount)
-        return why = "tile detail meshes do not match its polygons", false;
-    if (h.offMeshBase < 0 || h.offMeshBase + h.offMeshConCount > h.polyCount)
+    if (h.x < 0 || h.x >= grid.tilesX || h.y < 0 || h.y >= grid.tilesZ || h.layer < 0 ||
+        h.layer >= kLayersPerTile)
+        return why = "tile lies outside the mesh's grid", false;
+    if (!insideGrid(h.bmin, h.bmax, grid) || !std::isfinite(h.walkableHeight) ||
+        !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb) ||
+        !std::isfinite(h.bvQuantFactor))
+        return why = "tile bounds out of range", false;
+    // Ground polygons come first, then one per off-mesh link. Detour reads a ground polygon's
+    // detail mesh for every height and closest point it gives (the builder always makes them).
+    if (h.offMeshBase < 0 || h.offMeshBase + h.offMeshConCount != h.polyCount)
         return why = "tile off-mesh links out of range", false;
+    if (h.detailMeshCount != h.offMeshBase) return why = "tile detail meshes do not match its polygons", false;
     const size_t header = a4(sizeof(dtMeshHeader)), verts = a4(sizeof(float) * 3 * h.vertCount),
                  polys = a4(sizeof(dtPoly) * h.polyCount), links = a4(sizeof(dtLink) * h.maxLinkCount),
                  dmeshes = a4(sizeof(dtPolyDetail) * h.detailMeshCount),
@@ -76,13 +112,18 @@ bool validNavTile(const unsigned char* data, size_t size, const dtNavMeshParams&
     if (header + verts + polys + links + dmeshes + dverts + dtris + bv + off != size)
         return why = "tile size does not match its counts", false;
 
+    if (!finiteAt(data + header, size_t(3) * h.vertCount) ||
+        !finiteAt(data + header + verts + polys + links + dmeshes, size_t(3) * h.detailVertCount))
+        return why = "tile vertices are not finite", false;
     const unsigned char* polyData = data + header + verts;
     for (int i = 0; i < h.polyCount; ++i) {
         dtPoly p;
         std::memcpy(&p, polyData + sizeof(dtPoly) * i, sizeof(p));
-        if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON)
-            if (!(p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION && p.vertCount == 2))
-                return why = "polygon vertex count out of range", false;
+        const bool offMesh = i >= h.offMeshBase;
+        if (offMesh != (p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION))
+            return why = "polygon type does not match its place in the tile", false;
+        if (offMesh ? p.vertCount != 2 : (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON))
+            return why = "polygon vertex count out of range", false;
         for (int j = 0; j < p.vertCount; ++j) {
             if (p.verts[j] >= h.vertCount) return why = "polygon vertex out of range", false;
             unsigned short n = p.neis[j];
@@ -100,10 +141,16 @@ bool validNavTile(const unsigned char* data, size_t size, const dtNavMeshParams&
         if (size_t(d.vertBase) + d.vertCount > size_t(h.detailVertCount) ||
             size_t(d.triBase) + d.triCount > size_t(h.detailTriCount))
             return why = "detail mesh out of range", false;
-        for (int t = 0; t < d.triCount; ++t)
+        // Closest points walk the detail triangles' edges: at least one triangle, and corners
+        // that are three distinct vertices, or the walk finds no edge at all.
+        if (d.triCount == 0) return why = "polygon without detail triangles", false;
+        for (int t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = dt + (size_t(d.triBase) + t) * 4;
             for (int k = 0; k < 3; ++k)
-                if (dt[(d.triBase + t) * 4 + k] >= p.vertCount + d.vertCount)
-                    return why = "detail triangle out of range", false;
+                if (tri[k] >= p.vertCount + d.vertCount) return why = "detail triangle out of range", false;
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                return why = "detail triangle with a repeated corner", false;
+        }
     }
     const unsigned char* bvData = dt + dtris;
     for (int i = 0; i < h.bvNodeCount; ++i) {
@@ -121,7 +168,7 @@ bool validNavTile(const unsigned char* data, size_t size, const dtNavMeshParams&
     return true;
 }
 
-bool validLayer(const unsigned char* data, size_t size, std::string& why) {
+bool validLayer(const unsigned char* data, size_t size, const MeshGrid& grid, std::string& why) {
     if (size < sizeof(dtTileCacheLayerHeader)) return why = "layer shorter than its header", false;
     dtTileCacheLayerHeader h;
     std::memcpy(&h, data, sizeof(h));
@@ -133,6 +180,25 @@ bool validLayer(const unsigned char* data, size_t size, std::string& why) {
         return why = "layer bounds out of range", false;
     if (a4(sizeof(dtTileCacheLayerHeader)) + size_t(h.width) * h.height * 3 != size)
         return why = "layer size does not match its grid", false;
+    // Detour builds each layer into a tile of the cache's width and height at (tx, ty).
+    if (h.width != grid.cacheParams.width || h.height != grid.cacheParams.height ||
+        h.tx >= grid.tilesX || h.ty >= grid.tilesZ || h.hmin > h.hmax)
+        return why = "layer does not fit the mesh's grid", false;
+    if (!insideGrid(h.bmin, h.bmax, grid)) return why = "layer bounds out of range", false;
+    // Heights, areas, then connections, one byte per cell each (layers are stored as they are).
+    // Detour follows a cell's connection bits to its neighbours without a bounds check, and
+    // its contour walk divides by the length of a border that a connection off the grid lets
+    // vanish: every connection stays inside the layer.
+    const size_t w = h.width, ht = h.height;
+    const unsigned char* cons = data + a4(sizeof(dtTileCacheLayerHeader)) + 2 * w * ht;
+    for (size_t y = 0; y < ht; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            const unsigned char con = cons[x + y * w] & 0xf;
+            // Directions 0..3 step to x-1, y+1, x+1, y-1.
+            if (((con & 1) && x == 0) || ((con & 2) && y + 1 == ht) || ((con & 4) && x + 1 == w) ||
+                ((con & 8) && y == 0))
+                return why = "layer connection leaves the grid", false;
+        }
     return true;
 }
 
@@ -173,8 +239,8 @@ bool writeCache(const std::string& path, uint64_t key, const MeshBlobs& blobs) {
     return true;
 }
 
-bool readCache(const std::string& path, uint64_t key, MeshBlobs& blobs, bool& damaged,
-               std::string& why) {
+bool readCache(const std::string& path, uint64_t key, const MeshGrid& grid, MeshBlobs& blobs,
+               bool& damaged, std::string& why) {
     damaged = false;
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
@@ -195,23 +261,21 @@ bool readCache(const std::string& path, uint64_t key, MeshBlobs& blobs, bool& da
     if (!r.get(blobs.meshParams) || !r.get(blobs.cacheParams) || !r.get(navCount) ||
         !r.get(layerCount))
         return why = "header cut short", false;
-    const dtNavMeshParams& mp = blobs.meshParams;
-    const dtTileCacheParams& tc = blobs.cacheParams;
-    if (mp.maxTiles <= 0 || mp.maxTiles > (1 << 14) || mp.maxPolys <= 0 ||
-        mp.maxPolys > (1 << 21) || !(mp.tileWidth > 0.f) || !(mp.tileHeight > 0.f) ||
-        tc.width <= 0 || tc.width > 255 || tc.height <= 0 || tc.height > 255 || !(tc.cs > 0.f) ||
-        !(tc.ch > 0.f) || tc.maxTiles <= 0 || tc.maxTiles > (1 << 16) || tc.maxObstacles <= 0 ||
-        tc.maxObstacles > (1 << 16) || navCount > uint32_t(mp.maxTiles) ||
-        layerCount > uint32_t(tc.maxTiles) ||
+    // The parameters are what this geometry and these settings lay out, bit for bit: the tile
+    // cache and the mesh believe them (cell sizes, origin, tile counts) without question.
+    if (std::memcmp(&blobs.meshParams, &grid.meshParams, sizeof(dtNavMeshParams)) != 0 ||
+        std::memcmp(&blobs.cacheParams, &grid.cacheParams, sizeof(dtTileCacheParams)) != 0)
+        return why = "mesh parameters do not match the geometry", false;
+    if (navCount > uint32_t(grid.meshParams.maxTiles) || layerCount > uint32_t(grid.cacheParams.maxTiles) ||
         (uint64_t(navCount) + layerCount) * sizeof(uint32_t) > r.left)
-        return why = "mesh parameters out of range", false;
+        return why = "tile counts out of range", false;
     blobs.navTiles.resize(navCount);
     blobs.layers.resize(layerCount);
     for (auto& b : blobs.navTiles)
-        if (!r.blob(b) || !validNavTile(b.data(), b.size(), mp, why))
+        if (!r.blob(b) || !validNavTile(b.data(), b.size(), grid, why))
             return why = "navmesh tile: " + (why.empty() ? std::string("cut short") : why), false;
     for (auto& b : blobs.layers)
-        if (!r.blob(b) || !validLayer(b.data(), b.size(), why))
+        if (!r.blob(b) || !validLayer(b.data(), b.size(), grid, why))
             return why = "layer: " + (why.empty() ? std::string("cut short") : why), false;
     if (r.left != 0) return why = "trailing bytes", false;
     damaged = false;

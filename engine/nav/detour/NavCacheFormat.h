@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace zs::navdetail {
 
@@ -23,6 +24,19 @@ inline uint64_t cacheChecksum(const unsigned char* p, size_t n) {
     }
     for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h ^ (h >> 32);
+}
+
+/// A whole cache file around `payload` (parameters, counts and tiles) for `key`. The tests and the
+/// fuzzer use it to hand the reader files that pass the framing checks.
+inline std::vector<unsigned char> frameCache(uint64_t key, const unsigned char* payload, size_t n) {
+    std::vector<unsigned char> file(16 + n + 8);
+    std::memcpy(file.data(), &kCacheMagic, 4);
+    std::memcpy(file.data() + 4, &kCacheVersion, 4);
+    std::memcpy(file.data() + 8, &key, 8);
+    if (n) std::memcpy(file.data() + 16, payload, n);
+    const uint64_t sum = cacheChecksum(file.data(), 16 + n);
+    std::memcpy(file.data() + 16 + n, &sum, 8);
+    return file;
 }
 
 }  // namespace zs::navdetail

@@ -154,6 +154,55 @@ public:
 
 }  // namespace
 
+bool planGrid(const NavBuildInput& input, const NavSettings& s, MeshGrid& grid) {
+    grid = {};
+    bool any = false;
+    for (const NavTriangleMesh& m : input.meshes)
+        for (const Vec3& v : m.vertices) {
+            const float p[3] = {v.x, v.y, v.z};
+            for (int k = 0; k < 3; ++k) {
+                grid.bmin[k] = any ? std::min(grid.bmin[k], p[k]) : p[k];
+                grid.bmax[k] = any ? std::max(grid.bmax[k], p[k]) : p[k];
+            }
+            any = true;
+        }
+    // A little headroom so that agents standing on the top surface are inside the bounds.
+    grid.bmax[1] += s.agentHeight;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(grid.bmin[k]) || !std::isfinite(grid.bmax[k])) any = false;
+    if (!any || !(s.cellSize > 0.f) || !(s.cellHeight > 0.f)) return false;
+    const int tileSize = std::clamp(s.tileSize, 16, 128);
+    int gw = 0, gh = 0;
+    rcCalcGridSize(grid.bmin, grid.bmax, s.cellSize, &gw, &gh);
+    grid.tilesX = (gw + tileSize - 1) / tileSize;
+    grid.tilesZ = (gh + tileSize - 1) / tileSize;
+    if (grid.tilesX <= 0 || grid.tilesZ <= 0) return false;
+
+    dtTileCacheParams& tc = grid.cacheParams;
+    std::memcpy(tc.orig, grid.bmin, sizeof(tc.orig));
+    tc.cs = s.cellSize;
+    tc.ch = s.cellHeight;
+    tc.width = tileSize;
+    tc.height = tileSize;
+    tc.walkableHeight = s.agentHeight;
+    tc.walkableRadius = s.agentRadius;
+    tc.walkableClimb = s.agentMaxClimb;
+    tc.maxSimplificationError = s.maxSimplificationError;
+    tc.maxTiles = grid.tilesX * grid.tilesZ * kLayersPerTile;
+    tc.maxObstacles = std::max(1, s.maxObstacles);
+
+    // 32-bit polygon refs: tile and polygon bits share 22 bits, the rest is the salt.
+    int tileBits = 1;
+    while ((1 << tileBits) < tc.maxTiles && tileBits < 14) ++tileBits;
+    dtNavMeshParams& mp = grid.meshParams;
+    std::memcpy(mp.orig, grid.bmin, sizeof(mp.orig));
+    mp.tileWidth = tileSize * s.cellSize;
+    mp.tileHeight = mp.tileWidth;
+    mp.maxTiles = 1 << tileBits;
+    mp.maxPolys = 1 << (22 - tileBits);
+    return true;
+}
+
 bool buildLayers(const NavBuildInput& input, const NavSettings& s, MeshBlobs& out,
                  int& walkableTriangles) {
     Geometry g;
@@ -189,13 +238,11 @@ bool buildLayers(const NavBuildInput& input, const NavSettings& s, MeshBlobs& ou
     cfg.borderSize = cfg.walkableRadius + 3;
     cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
     cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
-    rcCalcBounds(g.verts.data(), int(g.verts.size() / 3), cfg.bmin, cfg.bmax);
-    // A little headroom so that agents standing on the top surface are inside the bounds.
-    cfg.bmax[1] += s.agentHeight;
-    int gw = 0, gh = 0;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
-    const int tw = (gw + cfg.tileSize - 1) / cfg.tileSize;
-    const int th = (gh + cfg.tileSize - 1) / cfg.tileSize;
+    MeshGrid grid;
+    if (!planGrid(input, s, grid)) return false;
+    std::memcpy(cfg.bmin, grid.bmin, sizeof(cfg.bmin));
+    std::memcpy(cfg.bmax, grid.bmax, sizeof(cfg.bmax));
+    const int tw = grid.tilesX, th = grid.tilesZ;
 
     // Bucket triangles by the tiles (with border) they touch.
     std::vector<TileJob> jobs(size_t(tw) * th);
@@ -241,30 +288,8 @@ bool buildLayers(const NavBuildInput& input, const NavSettings& s, MeshBlobs& ou
     for (LayerOut& r : results)
         for (auto& l : r.layers) out.layers.push_back(std::move(l));
 
-    dtTileCacheParams& tc = out.cacheParams;
-    tc = {};
-    std::memcpy(tc.orig, cfg.bmin, sizeof(tc.orig));
-    tc.cs = cfg.cs;
-    tc.ch = cfg.ch;
-    tc.width = cfg.tileSize;
-    tc.height = cfg.tileSize;
-    tc.walkableHeight = s.agentHeight;
-    tc.walkableRadius = s.agentRadius;
-    tc.walkableClimb = s.agentMaxClimb;
-    tc.maxSimplificationError = s.maxSimplificationError;
-    tc.maxTiles = tw * th * kLayersPerTile;
-    tc.maxObstacles = std::max(1, s.maxObstacles);
-
-    // 32-bit polygon refs: tile and polygon bits share 22 bits, the rest is the salt.
-    int tileBits = 1;
-    while ((1 << tileBits) < tw * th * kLayersPerTile && tileBits < 14) ++tileBits;
-    dtNavMeshParams& mp = out.meshParams;
-    mp = {};
-    std::memcpy(mp.orig, cfg.bmin, sizeof(mp.orig));
-    mp.tileWidth = tcs;
-    mp.tileHeight = tcs;
-    mp.maxTiles = 1 << tileBits;
-    mp.maxPolys = 1 << (22 - tileBits);
+    out.cacheParams = grid.cacheParams;
+    out.meshParams = grid.meshParams;
     return true;
 }
 

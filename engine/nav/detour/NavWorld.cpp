@@ -2,10 +2,12 @@
 #include "engine/nav/detour/NavWorldImpl.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/UserDataDir.h"
 
 #include <DetourCommon.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -181,11 +183,13 @@ NavBuildReport NavWorld::build(const NavBuildInput& input, const NavSettings& se
     report.key = cacheKey(input, settings);
     const std::string path = cacheFolder.empty() ? std::string()
                                                  : cacheFolder + "/" + cacheFileName(report.key);
-    if (!path.empty()) {
+    MeshGrid grid;
+    // Nothing walkable is never cached (the build below writes no file for it).
+    if (!path.empty() && planGrid(input, settings, grid)) {
         MeshBlobs blobs;
         bool damaged = false;
         std::string why;
-        if (readCache(path, report.key, blobs, damaged, why)) {
+        if (readCache(path, report.key, grid, blobs, damaged, why)) {
             if (impl_->install(blobs, true)) {
                 report.ok = report.fromCache = true;
                 report.polygons = impl_->polygons;
@@ -199,7 +203,15 @@ NavBuildReport NavWorld::build(const NavBuildInput& input, const NavSettings& se
             damaged = true;
             why = "the navigation library refused its tiles";
         }
-        if (damaged) logError("Navmesh cache file ", path, " is damaged (", why, "); rebuilding");
+        if (damaged) {
+            impl_->release();
+            const std::string kept = keepDamagedAside(path);
+            if (kept.empty())
+                logError("Navmesh cache file ", path, " is damaged (", why, "); rebuilding (could not keep it aside: ",
+                         std::strerror(errno), ")");
+            else
+                logError("Navmesh cache file ", path, " is damaged (", why, "); rebuilding, old file kept as ", kept);
+        }
     }
 
     MeshBlobs blobs;

@@ -47,16 +47,30 @@ struct MeshBlobs {
     std::vector<std::vector<unsigned char>> layers;
 };
 
+/// The tile grid that a build of some geometry with some settings lays out: the bounds, the
+/// tile counts and the parameters Detour is initialised with. A cache file must match it
+/// exactly, since Detour trusts its parameters (a cell of a nanometre makes every obstacle or
+/// query walk billions of tiles).
+struct MeshGrid {
+    float bmin[3] = {0.f, 0.f, 0.f};
+    float bmax[3] = {0.f, 0.f, 0.f};
+    int tilesX = 0, tilesZ = 0;
+    dtNavMeshParams meshParams{};
+    dtTileCacheParams cacheParams{};
+};
+/// False when the geometry has no vertex or the grid would be absurd (non-finite bounds).
+bool planGrid(const NavBuildInput& input, const NavSettings& settings, MeshGrid& grid);
+
 /// Writes the blobs under `key`; logs and returns false on failure.
 bool writeCache(const std::string& path, uint64_t key, const MeshBlobs& blobs);
-/// Reads and checks a cache file. Missing: false, silently. Damaged: false with `damaged` set.
-bool readCache(const std::string& path, uint64_t key, MeshBlobs& blobs, bool& damaged,
-               std::string& why);
+/// Reads and checks a cache file against the grid the geometry gives. Missing: false, silently.
+/// Damaged: false with `damaged` set.
+bool readCache(const std::string& path, uint64_t key, const MeshGrid& grid, MeshBlobs& blobs,
+               bool& damaged, std::string& why);
 /// Structural checks of one navmesh tile and one tile cache layer, so that bytes from a file
-/// never send Detour out of bounds.
-bool validNavTile(const unsigned char* data, size_t size, const dtNavMeshParams& params,
-                  std::string& why);
-bool validLayer(const unsigned char* data, size_t size, std::string& why);
+/// never send Detour out of bounds or into endless loops.
+bool validNavTile(const unsigned char* data, size_t size, const MeshGrid& grid, std::string& why);
+bool validLayer(const unsigned char* data, size_t size, const MeshGrid& grid, std::string& why);
 
 /// Runs the voxel pipeline over every tile into tile cache layers (parallel over tiles).
 bool buildLayers(const NavBuildInput& input, const NavSettings& settings, MeshBlobs& out,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zs {
 namespace {
 
@@ -107,10 +109,16 @@ TEST(InputBindings, SettingsFileOverridesAndSkipsBadLines) {
         "axis Mouse X = mouse x * 0.5\n"
         "button Broken\n"
         "thing X = y\n"
-        "axis Bad = mouse x * lots\n",
+        "axis Bad = mouse x * lots\n"
+        // Scales that would turn the look axes NaN or infinite (found by the bindings fuzzer).
+        "axis Mouse Y = mouse y * nan\n"
+        "axis Mouse Y = mouse y * -inf\n"
+        "axis Mouse Y = mouse y * 1e39\n",
         "test.cfg");
     EXPECT_EQ(applied, 3);
-    EXPECT_EQ(log.count("Warning: test.cfg:"), 3);
+    EXPECT_EQ(log.count("Warning: test.cfg:"), 6);
+    in.addMouseDelta({0, 1});
+    EXPECT_TRUE(std::isfinite(in.getAxis("Mouse Y")));
     in.setKey("left shift", true);
     EXPECT_FALSE(in.getButton("Sprint"));
     in.setMouseButton(2, true);

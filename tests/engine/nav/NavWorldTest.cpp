@@ -1,11 +1,14 @@
 #include "engine/nav/NavWorld.h"
 
 #include "engine/core/Log.h"
+#include "fuzz/nav/NavCacheFuzzInput.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace zs {
 namespace {
@@ -49,6 +52,14 @@ struct NavYard : ::testing::Test {
     }
     fs::path cacheFile() const {
         return dir / NavWorld::cacheFileName(NavWorld::cacheKey(yard(), yardSettings()));
+    }
+    /// Damaged cache files kept aside.
+    std::set<fs::path> keptAside() const {
+        std::set<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos) out.insert(e.path());
+        return out;
     }
     void settle() {
         for (int i = 0; i < 100 && !world.obstaclesUpToDate(); ++i) world.update(0.f);
@@ -119,15 +130,78 @@ TEST_F(NavYard, SecondBuildLoadsTheCacheAndDamageIsLoggedAndRebuilt) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         d.apply(cacheFile());
+        const auto damagedSize = fs::file_size(cacheFile());
+        const std::set<fs::path> keptBefore = keptAside();
         LogCapture log;
         NavWorld w;
         NavBuildReport r = w.build(yard(), yardSettings(), dir.string());
         EXPECT_TRUE(log.contains("is damaged"));
+        // The damaged file is kept under its own name, never overwritten by the next one.
+        std::set<fs::path> kept = keptAside();
+        ASSERT_EQ(kept.size(), keptBefore.size() + 1);
+        for (const fs::path& p : keptBefore) kept.erase(p);
+        EXPECT_TRUE(log.contains(kept.begin()->string()));
+        EXPECT_EQ(fs::file_size(*kept.begin()), damagedSize);
         EXPECT_FALSE(r.fromCache);
         EXPECT_EQ(r.polygons, first.polygons);
         EXPECT_EQ(w.findPath(kSouth, kNorth, corners), NavPathStatus::Complete);
         EXPECT_TRUE(NavWorld().build(yard(), yardSettings(), dir.string()).fromCache)
             << "the rebuild wrote a good file over the damaged one";
+    }
+}
+
+// Files with a valid checksum whose content an older or faulty build could have written: each
+// is refused before Detour sees it, kept aside, and the mesh rebuilt and written afresh.
+TEST_F(NavYard, CacheThatPassesTheChecksumButNotTheGridIsKeptAsideAndRebuilt) {
+    fs::create_directories(dir);
+    const std::string folder = dir.string();
+    // A real cache of the fuzzer's geometry: its payload with one field changed stays framed.
+    const NavBuildReport first = NavWorld().build(fuzzing::navFuzzGeometry(), fuzzing::navFuzzSettings(), folder);
+    const std::string path = folder + "/" + NavWorld::cacheFileName(first.key);
+    ASSERT_TRUE(fs::exists(path));
+    std::vector<unsigned char> genuine;
+    {
+        std::ifstream f(path, std::ios::binary);
+        genuine.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    const std::vector<unsigned char> payload(genuine.begin() + 16, genuine.end() - 8);
+    auto patched = [&](size_t at, float value) {
+        std::vector<unsigned char> p = payload;
+        std::memcpy(p.data() + at, &value, sizeof value);
+        return p;
+    };
+    auto fromFile = [](const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char* name;  // none: a file of the fuzzer's findings
+        std::vector<unsigned char> payload;
+    };
+    // Offsets into the payload: dtNavMeshParams (orig, tileWidth, ...), then dtTileCacheParams
+    // (orig, cs, ...), then the counts and the tiles.
+    std::vector<Case> cases = {
+        {"tile width of another grid", patched(12, 1e-16f)},
+        {"cell size of another grid", patched(28 + 12, 1e-9f)},
+        {"origin far away", patched(28 + 8, -4.9e19f)},
+        {"first tile moved off the grid", patched(28 + 52 + 8 + 4 + 8, 1e30f)},
+    };
+    // What the fuzzer found: a cell of a nanometre and an origin at -5e19 that hung the tile
+    // cache's update, a tile without detail meshes that a path query read through a null, ...
+    for (const auto& e : fs::directory_iterator(fs::path(ZS_SOURCE_DIR) / "fuzz/nav/crashes/nav_cache_fuzzer"))
+        cases.push_back({nullptr, fromFile(e.path())});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "fuzzer finding");
+        ASSERT_FALSE(c.payload.empty());
+        const std::set<fs::path> keptBefore = keptAside();
+        fuzzing::writeNavFuzzCache(folder, c.payload.data(), c.payload.size());
+        LogCapture log;
+        const NavBuildReport r = fuzzing::exerciseNavFuzzCache(folder);
+        EXPECT_TRUE(log.contains("is damaged"));
+        EXPECT_FALSE(r.fromCache);
+        EXPECT_FALSE(r.empty);
+        EXPECT_EQ(keptAside().size(), keptBefore.size() + 1);
+        EXPECT_EQ(fromFile(path), genuine) << "the rebuild writes the same file as the first build";
     }
 }
 
@@ -142,7 +216,7 @@ TEST_F(NavYard, NothingWalkableGivesAnEmptyMeshThatAgentsCannotJoin) {
     steep.meshes.push_back({{{0, 0, 0}, {10, 0, 0}, {10, 17.3f, 10}, {0, 17.3f, 10}}, {0, 3, 2, 0, 2, 1}, true});
     const Case cases[] = {{"no geometry", {}}, {"blocking only", walls}, {"too steep", steep}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name ? c.name : "fuzzer finding");
         LogCapture log;
         NavBuildReport r = world.build(c.input, yardSettings(), dir.string());
         EXPECT_TRUE(r.ok);

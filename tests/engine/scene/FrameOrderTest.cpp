@@ -28,9 +28,10 @@ public:
 private:
     Routine loop(WaitKind kind) {
         for (;;) {
-            if (kind == WaitKind::FixedStep) co_await nextFixedStep();
-            else if (kind == WaitKind::NextFrame) co_await nextFrame();
-            else co_await endOfFrame();
+            // One co_await on the chosen wait: clang 14 crashes splitting a loop of three.
+            co_await (kind == WaitKind::FixedStep   ? nextFixedStep()
+                      : kind == WaitKind::NextFrame ? nextFrame()
+                                                    : endOfFrame());
             rec->push_back(kind == WaitKind::FixedStep   ? "routine.fixed"
                            : kind == WaitKind::NextFrame ? "routine.nextFrame"
                                                          : "routine.endOfFrame");
