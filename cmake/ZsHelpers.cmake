@@ -23,7 +23,7 @@ endif()
 # No target sees the source root. Public headers are linked into one tree in the build folder
 # (ZS_PUBLIC_INCLUDE_DIR); a header under a facade folder, a detail/ folder or named *Impl.h is
 # private: it is linked only into the private tree of the library whose sources sit next to it, so
-# any other folder's #include of it fails to compile. Headers under tests/ and bench/ form a third
+# any other folder's #include of it fails to compile. Headers under tests/, bench/ and fuzz/ form a third
 # tree that only tests, test-support libraries, benchmarks and fuzzers see.
 set(ZS_PUBLIC_INCLUDE_DIR ${CMAKE_BINARY_DIR}/include)
 set(ZS_TEST_INCLUDE_DIR ${CMAKE_BINARY_DIR}/include-tests)
@@ -57,7 +57,7 @@ function(zs_header_trees)
   file(GLOB top RELATIVE ${CMAKE_SOURCE_DIR} LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/*)
   set(folders "")
   foreach(folder ${top})
-    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder} AND NOT folder MATCHES "^(build.*|\\..*|cmake|fuzz)$"
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder} AND NOT folder MATCHES "^(build.*|\\..*|cmake)$"
        AND NOT EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeCache.txt)
       list(APPEND folders ${folder})
     endif()
@@ -67,7 +67,7 @@ function(zs_header_trees)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
          ${CMAKE_SOURCE_DIR}/${folder}/*.h)
     foreach(rel ${headers})
-      if(folder STREQUAL "tests" OR folder STREQUAL "bench")
+      if(folder STREQUAL "tests" OR folder STREQUAL "bench" OR folder STREQUAL "fuzz")
         set(tree ${ZS_TEST_INCLUDE_DIR})
       else()
         _zs_is_private_header(${rel} private)
