@@ -199,6 +199,7 @@ int DatagramBatch::receive(ENetAddress* address, ENetBuffer* buffers, size_t buf
         }
         Datagram& d = rx_[rxNext_++];
         if (d.length == 0 || bufferCount == 0 || d.length > buffers[0].dataLength) continue;
+        if (filter_ && !filter_(filterContext_, d.address, d.data, d.length)) continue;
         std::memcpy(buffers[0].data, d.data, d.length);
         if (address) {
             address->host = d.address.sin_addr.s_addr;
