@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -266,14 +267,20 @@ TEST_F(BusyServerTest, NewRoomsAndJoinsAreRefusedWhileRunningRoomsGoOn) {
     TestPeer* guest = peers.connect("guest");
     TestPeer* newcomer = peers.connect("newcomer");
     ASSERT_TRUE(host && guest && newcomer);
-    ASSERT_TRUE(peers.createRoom(*host, "r"));
-    ASSERT_TRUE(peers.joinRoom(*guest, "r"));
+    // Even the set-up may pass this budget: ask until the server takes the room and the guest.
+    auto retry = [&](const std::function<bool()>& attempt) {
+        return peers.waitUntil([&] { return attempt(); }, 15);
+    };
+    ASSERT_TRUE(retry([&] { return peers.createRoom(*host, "r"); }));
+    ASSERT_TRUE(retry([&] { return peers.joinRoom(*guest, "r"); }));
     for (int i = 0; i < 400; ++i) ASSERT_TRUE(host->conn.rpc(1, "RPC_Busy", RpcTarget::Others, {i}));
-    ASSERT_TRUE(peers.waitUntil([&] { return server.waitForLog("server busy", 0); }));
+    // Once the burst arrives, its pass is past the budget and the next second refuses newcomers.
+    ASSERT_TRUE(peers.waitUntil([&] { return !guest->rpcs("RPC_Busy").empty(); }));
     EXPECT_FALSE(peers.createRoom(*newcomer, "other"));
     EXPECT_NE(newcomer->last(PacketType::CreateFailed)->text.find("server busy"), std::string::npos);
     EXPECT_FALSE(peers.joinRoom(*newcomer, "r"));
     EXPECT_NE(newcomer->last(PacketType::JoinFailed)->text.find("server busy"), std::string::npos);
+    EXPECT_TRUE(server.waitForLog("refusing new rooms and joins so running rooms keep their latency", 0));
     ASSERT_TRUE(peers.waitUntil([&] { return guest->rpcs("RPC_Busy").size() == 400; }))
         << "the running room is served in full";
     // Once calm for a while, the server takes newcomers again.
