@@ -21,7 +21,8 @@ struct Peer {
     int room = 0;
     bool host = false;
     bool asked = false;     ///< create or join sent
-    bool refused = false;   ///< admission (or another rule) said no
+    bool refused = false;   ///< admission (or another rule) said no, for good
+    int64_t retryAt = 0;    ///< refused for now: asks again then, as a player would
     bool active = false;    ///< in its room with its object made: sends frames
     int32_t object = 0;
     Clock::time_point next;  ///< its next frame
@@ -112,22 +113,37 @@ int main(int argc, char** argv) {
         settings.port = server.port;
         settings.gameVersion = "bench";
         // One handshake at a time per worker: the server holds few unfinished ones per address.
+        // Every peer of the worker is pumped meanwhile, so none times out while others connect.
+        zs::RoomConnection::Event ev;
+        auto pumpMine = [&] {
+            for (Peer* q : mine)
+                while (q->conn.poll(ev, 0)) {
+                }
+        };
         for (Peer* p : mine) {
             settings.playerName = "p" + std::to_string(p - peers.front().get());
             p->conn.connect(settings);
-            zs::RoomConnection::Event ev;
             auto until = Clock::now() + std::chrono::seconds(20);
-            while (!p->conn.connected() && Clock::now() < until) p->conn.poll(ev, 1);
+            while (!p->conn.connected() && Clock::now() < until) {
+                pumpMine();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         }
         ++connected;
-        while (offerStartNs.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (offerStartNs.load() == 0) {
+            pumpMine();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         while (!stop.load()) {
             int64_t now = nowNs();
             int64_t w0 = windowStartNs.load(), w1 = windowEndNs.load();
             bool inWindow = w0 != 0 && now >= w0 && (w1 == 0 || now < w1);
             auto nowTime = Clock::now();
+            // Players refused as "busy" ask again a second later, until 10 s after the ramp.
+            const int64_t giveUpAt = offerStartNs.load() + int64_t(1e9 * (offerRate > 0 ? rooms / offerRate : 0)) +
+                                     10'000'000'000;
             for (Peer* p : mine) {
-                if (!p->asked && !p->refused) {
+                if (!p->asked && !p->refused && now >= p->retryAt) {
                     if (p->host) {
                         // Offered at its place in the ramp.
                         int64_t at = offerStartNs.load() + int64_t(offerRate > 0 ? 1e9 * p->room / offerRate : 0);
@@ -143,7 +159,8 @@ int main(int argc, char** argv) {
                     }
                 }
                 if (p->active && sending.load() && nowTime >= p->next) {
-                    p->next += frame;
+                    // A stalled worker skips the frames it missed instead of sending them in a burst.
+                    p->next = std::max(p->next + frame, nowTime - frame);
                     int64_t stamp = nowNs();
                     zs::NetArray args = {p->frame % 2 == 0, false, p->frame % 3 == 0, false, true};
                     for (auto& v : stampArgs(stamp)) args.push_back(v);
@@ -183,10 +200,14 @@ int main(int argc, char** argv) {
                             p->next = aligned ? Clock::now() : Clock::now() + frame * (p - peers.front().get()) / total;
                             break;
                         case zs::PacketType::CreateFailed:
-                            roomState[p->room] = -1;
-                            p->refused = true;
+                        case zs::PacketType::JoinFailed:
+                            p->asked = false;
+                            p->retryAt = got + 1'000'000'000;
+                            if (got >= giveUpAt) {
+                                p->refused = true;
+                                if (p->host) roomState[p->room] = -1;
+                            }
                             break;
-                        case zs::PacketType::JoinFailed: p->refused = true; break;
                         case zs::PacketType::Notice: ++notices; break;
                         case zs::PacketType::RpcEvent: {
                             int64_t sent;
@@ -233,14 +254,14 @@ int main(int argc, char** argv) {
     lateSettings.playerName = "late";
     late.conn.connect(lateSettings);
     offerStartNs = nowNs();
-    // Warm-up: the whole ramp, then three seconds.
+    // Warm-up: the whole ramp and the time refused players keep asking, then three seconds.
     double ramp = offerRate > 0 ? rooms / offerRate : 0;
     auto pumpLate = [&](double forSeconds) {
         auto until = Clock::now() + std::chrono::duration<double>(forSeconds);
         zs::RoomConnection::Event ev;
         while (Clock::now() < until) late.conn.poll(ev, 1);
     };
-    pumpLate(ramp + 3);
+    pumpLate(ramp + 13);
     int admitted = 0, refusedRooms = 0;
     for (int r = 0; r < rooms; ++r) {
         admitted += roomState[r] == 1;
@@ -251,8 +272,9 @@ int main(int argc, char** argv) {
         activePeers += peers[size_t(i)]->active;
         refusedJoins += !peers[size_t(i)]->host && peers[size_t(i)]->refused && roomState[peers[size_t(i)]->room] == 1;
     }
-    std::printf("admitted %d of %d rooms (%d refused), %d peers sending, %d joins to admitted rooms refused\n", admitted,
-                rooms, refusedRooms, activePeers, refusedJoins);
+    std::printf("admitted %d of %d rooms (%d refused to the end, asking again each second until 10 s after the "
+                "ramp), %d peers sending, %d joins to admitted rooms refused\n",
+                admitted, rooms, refusedRooms, activePeers, refusedJoins);
     long rssRooms = server.rssKiB();
     std::printf("server RSS: %ld KiB empty, %ld KiB with the admitted rooms running\n", rssEmpty, rssRooms);
 
@@ -268,18 +290,25 @@ int main(int argc, char** argv) {
             lateDone = true;
             auto asked = Clock::now();
             late.conn.joinRoom("room0");
+            int lateRefusals = 0;
+            auto retryAt = Clock::time_point::max();
             size_t creations = 0, controls = 0;
             double joinedMs = -1, replayMs = -1, liveMs = -1;
             int expected = roomMembers[0].load();
             zs::RoomConnection::Event ev;
-            auto until = asked + std::chrono::seconds(5);
+            auto until = asked + std::chrono::seconds(10);
             while (Clock::now() < until && liveMs < 0) {
+                if (Clock::now() >= retryAt) {
+                    retryAt = Clock::time_point::max();
+                    late.conn.joinRoom("room0");
+                }
                 if (!late.conn.poll(ev, 1) || ev.kind != zs::RoomConnection::Event::Kind::Packet) continue;
                 double ms = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
                 if (ev.packet.type == zs::PacketType::RoomJoined) joinedMs = ms;
                 if (ev.packet.type == zs::PacketType::JoinFailed) {
-                    std::printf("late joiner refused: %s\n", ev.packet.text.c_str());
-                    break;
+                    if (++lateRefusals == 1) std::printf("late joiner refused: %s\n", ev.packet.text.c_str());
+                    retryAt = Clock::now() + std::chrono::milliseconds(200);  // asks again shortly
+                    continue;
                 }
                 if (ev.packet.type == zs::PacketType::InstantiateEvent) ++creations;
                 if (ev.packet.type == zs::PacketType::RpcEvent) {
@@ -291,11 +320,12 @@ int main(int argc, char** argv) {
                     }
                 }
             }
+            if (lateRefusals > 0) std::printf("late joiner refused %d times before it was let in\n", lateRefusals);
             std::printf("late joiner of room0 (%d players sending): in the room after %.2f ms; replay of %zu creations "
                         "and %zu buffered control messages (expected %d each) complete after %.2f ms; first live "
                         "message after %.2f ms\n",
                         expected, joinedMs, creations, controls, expected, replayMs, liveMs);
-            late.conn.leaveRoom();
+            if (late.conn.inRoom()) late.conn.leaveRoom();
         }
         pumpLate(std::min(sampleEvery, seconds - elapsed) / (lateDone ? 1 : 2));
         elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
