@@ -257,8 +257,9 @@ TEST_F(SlowReaderTest, PeerThatCannotKeepUpIsDroppedAndOthersGetEverything) {
 
 class BusyServerTest : public RoomdTest {
 protected:
-    // A budget no pass with traffic keeps, so the test's own burst makes the server busy.
-    BusyServerTest() : RoomdTest({"--pass-budget-ms", "0.1"}) {}
+    // A budget that single requests keep (sanitizer builds included) and the test's burst of
+    // large messages to three members does not.
+    BusyServerTest() : RoomdTest({"--pass-budget-ms", "1", "--max-players", "5", "--peer-queue-kb", "8192"}) {}
     TestPeers peers{server.port()};
 };
 
@@ -266,23 +267,50 @@ TEST_F(BusyServerTest, NewRoomsAndJoinsAreRefusedWhileRunningRoomsGoOn) {
     TestPeer* host = peers.connect("host");
     TestPeer* guest = peers.connect("guest");
     TestPeer* newcomer = peers.connect("newcomer");
-    ASSERT_TRUE(host && guest && newcomer);
+    TestPeer* third = peers.connect("third");
+    TestPeer* fourth = peers.connect("fourth");
+    ASSERT_TRUE(host && guest && newcomer && third && fourth);
     // Even the set-up may pass this budget: ask until the server takes the room and the guest.
     auto retry = [&](const std::function<bool()>& attempt) {
         return peers.waitUntil([&] { return attempt(); }, 15);
     };
-    ASSERT_TRUE(retry([&] { return peers.createRoom(*host, "r"); }));
-    ASSERT_TRUE(retry([&] { return peers.joinRoom(*guest, "r"); }));
-    for (int i = 0; i < 400; ++i) ASSERT_TRUE(host->conn.rpc(1, "RPC_Busy", RpcTarget::Others, {i}));
-    // Once the burst arrives, its pass is past the budget and the next second refuses newcomers.
-    ASSERT_TRUE(peers.waitUntil([&] { return !guest->rpcs("RPC_Busy").empty(); }));
-    EXPECT_FALSE(peers.createRoom(*newcomer, "other"));
-    EXPECT_NE(newcomer->last(PacketType::CreateFailed)->text.find("server busy"), std::string::npos);
-    EXPECT_FALSE(peers.joinRoom(*newcomer, "r"));
-    EXPECT_NE(newcomer->last(PacketType::JoinFailed)->text.find("server busy"), std::string::npos);
+    RoomConnection::RoomOptions five;
+    five.maxPlayers = 5;
+    ASSERT_TRUE(retry([&] { return peers.createRoom(*host, "r", five); }));
+    for (TestPeer* member : {guest, third, fourth})
+        ASSERT_TRUE(retry([&] { return peers.joinRoom(*member, "r"); }));
+    // A burst of large messages to three members: its pass is past the budget, and the next
+    // second refuses newcomers. (How a burst falls into passes varies, so it repeats until a
+    // request meets a busy server.)
+    size_t sent = 0;
+    auto burst = [&] {
+        for (int i = 0; i < 100; ++i, ++sent)
+            ASSERT_TRUE(host->conn.rpc(1, "RPC_Busy", RpcTarget::Others, {int(sent), std::string(2000, 'b')}));
+        ASSERT_TRUE(peers.waitUntil([&] { return guest->rpcs("RPC_Busy").size() == sent; }))
+            << "the running room is served in full";
+    };
+    std::string createRefusal, joinRefusal;
+    for (int attempt = 0; attempt < 30 && createRefusal.empty(); ++attempt) {
+        burst();
+        if (peers.createRoom(*newcomer, "other" + std::to_string(attempt))) {
+            ASSERT_TRUE(newcomer->conn.leaveRoom());
+            ASSERT_TRUE(peers.waitUntil([&] { return !newcomer->conn.inRoom(); }));
+            continue;
+        }
+        createRefusal = newcomer->last(PacketType::CreateFailed)->text;
+    }
+    for (int attempt = 0; attempt < 30 && joinRefusal.empty(); ++attempt) {
+        burst();
+        if (peers.joinRoom(*newcomer, "r")) {
+            ASSERT_TRUE(newcomer->conn.leaveRoom());
+            ASSERT_TRUE(peers.waitUntil([&] { return !newcomer->conn.inRoom(); }));
+            continue;
+        }
+        joinRefusal = newcomer->last(PacketType::JoinFailed)->text;
+    }
+    EXPECT_NE(createRefusal.find("server busy"), std::string::npos) << createRefusal;
+    EXPECT_NE(joinRefusal.find("server busy"), std::string::npos) << joinRefusal;
     EXPECT_TRUE(server.waitForLog("refusing new rooms and joins so running rooms keep their latency", 0));
-    ASSERT_TRUE(peers.waitUntil([&] { return guest->rpcs("RPC_Busy").size() == 400; }))
-        << "the running room is served in full";
     // Once calm for a while, the server takes newcomers again.
     ASSERT_TRUE(peers.waitUntil([&] {
         if (newcomer->conn.inRoom()) return true;
