@@ -137,22 +137,30 @@ TEST_F(ManyRoomsTest, AThousandRoomsReachTheLobbyInParts) {
     o.props = {{"mapName", std::string(100, 'm')}, {"sectorID", 3}};
     o.lobbyKeys = {"mapName", "sectorID"};
     auto roomName = [](int i) { return std::to_string(i) + "-" + std::string(58, 'n'); };
-    std::vector<size_t> tried(kRooms, 0);
-    ASSERT_TRUE(peers.waitUntil([&] {
-        bool all = true;
-        for (int i = 0; i < kRooms; ++i) {
-            TestPeer& h = *hosts[size_t(i)];
-            if (h.conn.inRoom()) continue;
-            all = false;
-            // A busy server may refuse while a thousand rooms are made at once: ask again.
-            size_t failed = h.count(PacketType::CreateFailed);
-            if (tried[size_t(i)] == failed && !h.conn.joining()) {
-                h.conn.createRoom(roomName(i), o);
-                ++tried[size_t(i)];
-            }
+    // In waves of 50; a busy server may refuse some, which ask again a moment later.
+    for (int first = 0; first < kRooms; first += 50) {
+        auto wave = [&](auto fn) {
+            for (int i = first; i < std::min(kRooms, first + 50); ++i) fn(i, *hosts[size_t(i)]);
+        };
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            wave([&](int i, TestPeer& h) {
+                if (!h.conn.inRoom()) h.conn.createRoom(roomName(i), o);
+            });
+            bool all = true;
+            ASSERT_TRUE(peers.waitUntil([&] {
+                bool settled = true;
+                all = true;
+                wave([&](int, TestPeer& h) {
+                    settled &= !h.conn.joining();
+                    all &= h.conn.inRoom();
+                });
+                return settled;
+            }));
+            if (all) break;
+            peers.settle(0.2);
         }
-        return all;
-    }, 90));
+    }
+    for (TestPeer* h : hosts) ASSERT_TRUE(h->conn.inRoom());
 
     TestPeer* watcher = peers.connect("watcher");
     ASSERT_TRUE(watcher && watcher->conn.joinLobby());
