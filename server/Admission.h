@@ -1,7 +1,8 @@
 // Admission control of the room service: when the server falls behind, the rooms that already
 // run keep their latency and new rooms and joins are refused with a reason the client shows.
 // Falling behind means a pass (the handling of one tick's events, from the first event to the
-// flush) took longer than its budget, or passes filled most of the last window. New rooms only
+// flush, in CPU time of the server's thread) took longer than its budget, or passes filled most
+// of the last window. New rooms only
 // show their cost once their players send, so while the server is moderately busy, admissions
 // per second are also held to a share of the players it already carries.
 #pragma once
@@ -25,7 +26,7 @@ public:
 
     explicit Admission(double passBudgetSeconds) : budget_(passBudgetSeconds) {}
 
-    /// A pass with events ended at `now` after `seconds` of work.
+    /// A pass with events ended at `now` after `seconds` of work (CPU time).
     void notePass(double now, double seconds);
     /// A pass without events ended at `now`.
     void noteIdle(double now) { roll(now); }

@@ -5,6 +5,7 @@
 #include "net/protocol/PacketCodec.h"
 
 #include <algorithm>
+#include <ctime>
 #include <thread>
 
 namespace zs {
@@ -30,6 +31,13 @@ bool RoomServer::start() {
     return true;
 }
 
+double RoomServer::threadCpuSeconds() {
+    // Work, not wall time: a pass that the machine interrupted did not cost the server more.
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double RoomServer::now() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
@@ -37,11 +45,11 @@ double RoomServer::now() const {
 void RoomServer::pollOnce(uint32_t timeoutMs) {
     TransportEvent ev;
     bool first = true;
-    std::chrono::steady_clock::time_point passStart;
+    double passCpu = 0;
     while (transport_.poll(ev, first ? timeoutMs : 0)) {
         if (first) {
-            passStart = std::chrono::steady_clock::now();
-            now_ = std::chrono::duration<double>(passStart - start_).count();
+            passCpu = threadCpuSeconds();
+            now_ = now();
         }
         ++eventsInPass_;
         first = false;
@@ -63,7 +71,7 @@ void RoomServer::pollOnce(uint32_t timeoutMs) {
              std::to_string(slow.queuedBytes / 1024) + " KB waiting to be sent (limit " +
                  std::to_string(options_.peerQueueBytes / 1024) + " KB)");
     }
-    if (!first) admission_.notePass(now_, std::chrono::duration<double>(std::chrono::steady_clock::now() - passStart).count());
+    if (!first) admission_.notePass(now(), threadCpuSeconds() - passCpu);
     else admission_.noteIdle(now());
 }
 

@@ -88,6 +88,7 @@ private:
     std::string bufferFull(const Room& room, const std::string& what) const;
     void sendLobbyUpdates();
     double now() const;
+    static double threadCpuSeconds();
 
     RoomdOptions options_;
     TransportServer transport_;
