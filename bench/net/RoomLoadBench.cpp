@@ -4,7 +4,7 @@
 // server CPU, relay latency, deliveries against what was sent (any shortfall), memory per room,
 // what admission control refused, and what a late joiner of a running room got and how fast.
 // usage: zs_bench_room_load [--rooms 250] [--peers 4] [--seconds 120] [--fps 60] [--stream-rate 20]
-//                           [--tick-ms 1] [--max-peers 4000] [--offer-rate 100] [--aligned]
+//                           [--tick-ms 1] [--max-peers N] [--offer-rate 100] [--aligned]
 #include "bench/net/BenchSupport.h"
 #include "net/RoomConnection.h"
 
@@ -43,7 +43,7 @@ constexpr int kStreamFloats = 15;
 int main(int argc, char** argv) {
     int rooms = 250, perRoom = 4, fps = 60, streamRate = 20;
     double seconds = 120, offerRate = 100;
-    std::string tickMs = "1", maxPeers = "4000";
+    std::string tickMs = "1", maxPeers;  // default: every peer and the late joiner
     bool aligned = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     raiseFileLimit();
     Server server;
     // Room for a late joiner in every room; every peer comes from loopback.
+    if (maxPeers.empty()) maxPeers = std::to_string(std::min(4000, rooms * perRoom + 16));
     if (!server.start({"--quiet", "--max-peers", maxPeers, "--max-per-address", maxPeers, "--max-rooms",
                        std::to_string(rooms + 1), "--max-players", std::to_string(std::min(16, perRoom + 1)),
                        "--msg-rate", "1000", "--tick-ms", tickMs})) {
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
                         p->asked = true;
                     } else if (roomState[p->room].load() == -1) {
                         p->refused = true;
+                        p->conn.disconnect();
                     }
                 }
                 if (p->active && sending.load() && nowTime >= p->next) {
@@ -204,8 +206,10 @@ int main(int argc, char** argv) {
                             p->asked = false;
                             p->retryAt = got + 1'000'000'000;
                             if (got >= giveUpAt) {
+                                // A player refused for good goes away.
                                 p->refused = true;
                                 if (p->host) roomState[p->room] = -1;
+                                p->conn.disconnect();
                             }
                             break;
                         case zs::PacketType::Notice: ++notices; break;
@@ -248,11 +252,6 @@ int main(int argc, char** argv) {
     while (connected.load() < int(threads)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     size_t notConnected = size_t(std::count_if(peers.begin(), peers.end() - 1, [](auto& p) { return !p->conn.connected(); }));
     std::printf("connected %zu of %d peers\n", size_t(total) - notConnected, total);
-    zs::RoomConnection::Settings lateSettings;
-    lateSettings.port = server.port;
-    lateSettings.gameVersion = "bench";
-    lateSettings.playerName = "late";
-    late.conn.connect(lateSettings);
     offerStartNs = nowNs();
     // Warm-up: the whole ramp and the time refused players keep asking, then three seconds.
     double ramp = offerRate > 0 ? rooms / offerRate : 0;
@@ -288,6 +287,17 @@ int main(int argc, char** argv) {
             // A late joiner enters room 0 while it runs: how long until it is in, and what the
             // room's buffer hands it (each member's creation and latest controls).
             lateDone = true;
+            // It connects now: at full scale its slot is one that a refused player left.
+            zs::RoomConnection::Settings lateSettings;
+            lateSettings.port = server.port;
+            lateSettings.gameVersion = "bench";
+            lateSettings.playerName = "late";
+            late.conn.connect(lateSettings);
+            {
+                zs::RoomConnection::Event ev;
+                auto until = Clock::now() + std::chrono::seconds(5);
+                while (!late.conn.connected() && Clock::now() < until) late.conn.poll(ev, 1);
+            }
             auto asked = Clock::now();
             late.conn.joinRoom("room0");
             int lateRefusals = 0;
@@ -369,6 +379,7 @@ int main(int argc, char** argv) {
     size_t dropped = size_t(std::count_if(peers.begin(), peers.end() - 1,
                                           [](auto& p) { return p->asked && !p->refused && !p->conn.inRoom(); }));
     std::printf("admitted peers dropped: %zu of %d\n", dropped, activePeers);
+    std::printf("server RSS at the end: %ld KiB\n", server.rssKiB());
     for (auto& p : peers) p->conn.disconnect();
     server.stop();
     return 0;
