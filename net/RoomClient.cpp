@@ -13,6 +13,7 @@
 #include "net/ValueConvert.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zs {
 
@@ -375,6 +376,7 @@ void RoomClient::handle(Inbound& in) {
         clearRoom();
         inLobby_ = false;
         roomList_.clear();
+        roomListParts_.clear();
         logInfo("room service disconnected: ", in.reason);
         notify([&](RoomCallbacks& cb) { cb.onDisconnected(in.reason); });
         return;
@@ -386,8 +388,14 @@ void RoomClient::handle(Inbound& in) {
             inLobby_ = true;
             notify([](RoomCallbacks& cb) { cb.onJoinedLobby(); });
             return;
+        case PacketType::RoomListPart:
+            // A long list comes in parts; the RoomList that follows completes it.
+            std::move(p.rooms.begin(), p.rooms.end(), std::back_inserter(roomListParts_));
+            return;
         case PacketType::RoomList:
-            roomList_ = std::move(p.rooms);
+            roomList_ = std::move(roomListParts_);
+            roomListParts_.clear();
+            std::move(p.rooms.begin(), p.rooms.end(), std::back_inserter(roomList_));
             notify([this](RoomCallbacks& cb) { cb.onRoomListUpdate(roomList_); });
             return;
         case PacketType::RoomJoined:

@@ -176,6 +176,7 @@ private:
     bool offlineConnected_ = false;
     bool inLobby_ = false;
     std::vector<RoomInfo> roomList_;
+    std::vector<RoomInfo> roomListParts_;  ///< parts of a long list until its last part
     std::optional<RoomState> room_;
     std::vector<NetPlayer> players_;
     int32_t localActor_ = 0;

@@ -52,6 +52,8 @@ public:
     /// Vanishes without a word, as a crashed client would (the server times it out).
     void abandon();
 
+    /// A create or join request is waiting for its answer.
+    bool joining() const { return joining_; }
     bool joinLobby();
     bool leaveLobby();
     bool createRoom(const std::string& name, const RoomOptions& options);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
@@ -18,8 +19,14 @@ class RoomBuffer {
 public:
     using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
 
+    /// Caps what the buffer holds (a late joiner receives all of it at once).
+    void setLimits(size_t maxEntries, size_t maxBytes) {
+        maxEntries_ = maxEntries;
+        maxBytes_ = maxBytes;
+    }
     /// Adds an encoded message; replaces the entry with the same object, name and sender.
-    void add(int32_t objectId, const std::string& name, int32_t sender, Bytes bytes);
+    /// False, and nothing changes, when the buffer would pass its limits.
+    bool add(int32_t objectId, const std::string& name, int32_t sender, Bytes bytes);
     /// Drops every entry of the object (it was destroyed).
     void removeObject(int32_t objectId);
     /// Calls fn with each entry's bytes, oldest first.
@@ -51,6 +58,8 @@ private:
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
     Key lookup_{0, 0, {}};  ///< reused for lookups (keeps its string's capacity)
     size_t bytes_ = 0;
+    size_t maxEntries_ = SIZE_MAX;
+    size_t maxBytes_ = SIZE_MAX;
 };
 
 }  // namespace zs

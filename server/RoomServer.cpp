@@ -1,9 +1,11 @@
 #include "server/RoomServer.h"
 
 #include "engine/core/Log.h"
+#include "net/protocol/ByteWriter.h"
 #include "net/protocol/PacketCodec.h"
 
 #include <algorithm>
+#include <ctime>
 #include <thread>
 
 namespace zs {
@@ -20,7 +22,20 @@ RoomServer::~RoomServer() = default;
 bool RoomServer::start() {
     // A few slots beyond the limit let the server tell late peers that it is full.
     if (!transport_.listen(options_.bind, options_.port, options_.maxPeers + 16)) return false;
+    transport_.setLimits(options_.maxPeersPerAddress, options_.peerQueueBytes);
+    if (transport_.batching())
+        logInfo("datagram batching active (recvmmsg/sendmmsg under ENet's socket calls)");
+    else
+        logWarning("datagram batching inactive: ENet does not call the program's socket functions; "
+                   "one datagram per system call");
     return true;
+}
+
+double RoomServer::threadCpuSeconds() {
+    // Work, not wall time: a pass that the machine interrupted did not cost the server more.
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 double RoomServer::now() const {
@@ -30,8 +45,12 @@ double RoomServer::now() const {
 void RoomServer::pollOnce(uint32_t timeoutMs) {
     TransportEvent ev;
     bool first = true;
+    double passCpu = 0;
     while (transport_.poll(ev, first ? timeoutMs : 0)) {
-        if (first) now_ = now();
+        if (first) {
+            passCpu = threadCpuSeconds();
+            now_ = now();
+        }
         ++eventsInPass_;
         first = false;
         switch (ev.kind) {
@@ -45,6 +64,15 @@ void RoomServer::pollOnce(uint32_t timeoutMs) {
     }
     sendLobbyUpdates();
     transport_.flush();
+    for (const auto& slow : transport_.takeSlowPeers()) {
+        auto it = peers_.find(slow.peer);
+        if (it == peers_.end()) continue;
+        kick(it->second, DisconnectReason::SlowReader,
+             std::to_string(slow.queuedBytes / 1024) + " KB waiting to be sent (limit " +
+                 std::to_string(options_.peerQueueBytes / 1024) + " KB)");
+    }
+    if (!first) admission_.notePass(now(), threadCpuSeconds() - passCpu);
+    else admission_.noteIdle(now());
 }
 
 void RoomServer::run(const std::atomic<bool>& stop) {
@@ -53,7 +81,8 @@ void RoomServer::run(const std::atomic<bool>& stop) {
     const auto tick = std::chrono::milliseconds(options_.tickMs);
     auto next = std::chrono::steady_clock::now();
     // Figures for the closing log line: how long passes with traffic take, from the start of
-    // the wait for their first datagram (nil under steady load) to the flush.
+    // the wait for their first datagram (nil under steady load) to the flush. Admission
+    // control measures from the first event instead (Admission.h).
     uint64_t passes = 0, longPasses = 0;
     double busy = 0, longest = 0;
     while (!stop.load()) {
@@ -83,7 +112,8 @@ void RoomServer::run(const std::atomic<bool>& stop) {
             transport_.datagramsReceived(), " received (",
             uint64_t(double(transport_.datagramsReceived()) / std::max(up, 1.0)), "/s); ", passes,
             " passes, ", busy * 1000 / double(std::max<uint64_t>(passes, 1)), " ms on average, ", longPasses,
-            " over 5 ms, longest ", longest * 1000, " ms");
+            " over 5 ms, longest ", longest * 1000, " ms; ", admission_.refusals(),
+            " rooms or joins refused while busy");
     logInfo("zs-roomd stopped");
 }
 
@@ -115,11 +145,15 @@ void RoomServer::onDisconnected(uint32_t id, bool timedOut, uint32_t reason) {
 void RoomServer::kick(Peer& peer, DisconnectReason reason, const std::string& detail) {
     logWarning("dropping peer ", peer.id, " (", transport_.peerAddress(peer.id), "): ",
                disconnectReasonText(reason), ": ", detail);
-    Packet notice;
-    notice.type = PacketType::Notice;
-    notice.text = std::string(disconnectReasonText(reason)) + ": " + detail;
-    send(peer.id, notice);
-    transport_.disconnect(peer.id, static_cast<uint32_t>(reason));
+    // A slow reader's queue is dropped with it; a notice would wait behind it.
+    bool now = reason == DisconnectReason::SlowReader;
+    if (!now) {
+        Packet notice;
+        notice.type = PacketType::Notice;
+        notice.text = std::string(disconnectReasonText(reason)) + ": " + detail;
+        send(peer.id, notice);
+    }
+    transport_.disconnect(peer.id, static_cast<uint32_t>(reason), now);
     if (peer.room) leaveRoom(peer);
     peers_.erase(peer.id);
 }
@@ -245,6 +279,7 @@ void RoomServer::handle(Peer& peer, Packet& p) {
             else if (!room->open) failed.text = "room " + p.name + " is closed";
             else if (room->full()) failed.text = "room " + p.name + " is full";
             else if (room->nextActor > kMaxActorNumber) failed.text = "room " + p.name + " has no player numbers left";
+            else failed.text = admission_.refusal(now_, peers_.size());
             if (!failed.text.empty()) return send(peer.id, failed);
             return joinRoom(peer, *room, false);
         }
@@ -262,6 +297,7 @@ void RoomServer::handle(Peer& peer, Packet& p) {
         case PacketType::SetRoomFlags: {
             if (!inRoom) return outOfOrder("outside a room");
             Room& room = *peer.room;
+            if (room.master != peer.actor) return refuse(peer, "only the master changes the room's flags");
             room.open = p.open;
             room.visible = p.visible;
             return announceRoomUpdate(room);
@@ -269,6 +305,7 @@ void RoomServer::handle(Peer& peer, Packet& p) {
         case PacketType::SetRoomProps: {
             if (!inRoom) return outOfOrder("outside a room");
             Room& room = *peer.room;
+            if (room.master != peer.actor) return refuse(peer, "only the master changes the room's properties");
             NetProperties merged = room.props;
             for (auto& [key, value] : p.props) {
                 if (key.empty()) return kick(peer, DisconnectReason::MalformedPacket, "empty property key");
@@ -276,6 +313,7 @@ void RoomServer::handle(Peer& peer, Packet& p) {
             }
             if (merged.size() > kMaxRoomProperties)
                 return refuse(peer, "a room holds at most " + std::to_string(kMaxRoomProperties) + " properties");
+            if (auto why = lobbyPropsTooLarge(merged, room.lobbyKeys); !why.empty()) return refuse(peer, why);
             room.props = std::move(merged);
             return announceRoomUpdate(room);
         }
@@ -309,13 +347,18 @@ void RoomServer::createRoom(Peer& peer, Packet& p) {
     else if (findRoom(peer.gameVersion, p.name)) failed.text = "a room named " + p.name + " exists";
     else if (rooms_.size() >= options_.maxRooms)
         failed.text = "server room limit reached (" + std::to_string(options_.maxRooms) + " rooms)";
-    if (!failed.text.empty()) return send(peer.id, failed);
     for (const auto& [key, value] : p.props)
         if (key.empty()) return kick(peer, DisconnectReason::MalformedPacket, "empty property key");
+    if (failed.text.empty()) failed.text = lobbyPropsTooLarge(p.props, p.lobbyKeys);
+    if (failed.text.empty()) failed.text = admission_.refusal(now_, peers_.size());
+    if (!failed.text.empty()) return send(peer.id, failed);
     auto room = std::make_unique<Room>();
     room->name = p.name;
     room->gameVersion = peer.gameVersion;
-    room->maxPlayers = p.maxPlayers == 0 ? 4 : p.maxPlayers;
+    // A room asking for more players than the server allows gets the server's most.
+    room->maxPlayers = static_cast<uint8_t>(p.maxPlayers == 0 ? std::min(4, options_.maxPlayers)
+                                                              : std::min<int>(p.maxPlayers, options_.maxPlayers));
+    room->buffer.setLimits(options_.bufferMessages, options_.bufferBytes);
     room->open = p.open;
     room->visible = p.visible;
     for (auto& [key, value] : p.props) setProperty(room->props, key, std::move(value));
@@ -329,6 +372,12 @@ void RoomServer::createRoom(Peer& peer, Packet& p) {
 }
 
 void RoomServer::joinRandom(Peer& peer) {
+    if (auto busy = admission_.refusal(now_, peers_.size()); !busy.empty()) {
+        Packet failed;
+        failed.type = PacketType::JoinFailed;
+        failed.text = busy;
+        return send(peer.id, failed);
+    }
     std::vector<Room*> candidates;
     for (auto& room : rooms_)
         if (room->gameVersion == peer.gameVersion && room->open && room->visible && !room->full() &&
@@ -345,6 +394,7 @@ void RoomServer::joinRandom(Peer& peer) {
 }
 
 void RoomServer::joinRoom(Peer& peer, Room& room, bool created) {
+    admission_.noteAdmitted(now_);
     int32_t actor = room.nextActor++;
     peer.room = &room;
     peer.actor = actor;
@@ -445,8 +495,9 @@ void RoomServer::relayRpc(Peer& peer, Packet& p) {
         }
         case RpcTarget::AllBuffered:
         case RpcTarget::OthersBuffered:
+            if (!room.buffer.add(p.objectId, event.name, peer.actor, bytes))
+                return refuse(peer, bufferFull(room, "buffered message " + event.name));
             broadcast(room, *bytes, p.target == RpcTarget::OthersBuffered ? peer.id : 0);
-            room.buffer.add(p.objectId, event.name, peer.actor, bytes);
             break;
         default: break;
     }
@@ -460,7 +511,6 @@ void RoomServer::instantiate(Peer& peer, Packet& p) {
                                 std::to_string(peer.actor));
     if (room.objects.count(p.objectId))
         return refuse(peer, "object id " + std::to_string(p.objectId) + " is in use");
-    room.objects[p.objectId] = {peer.actor};
     Packet event;
     event.type = PacketType::InstantiateEvent;
     event.actor = peer.actor;
@@ -471,8 +521,10 @@ void RoomServer::instantiate(Peer& peer, Packet& p) {
     event.group = p.group;
     event.args = std::move(p.args);
     auto bytes = std::make_shared<const std::vector<uint8_t>>(PacketCodec::encode(event));
+    if (!room.buffer.add(p.objectId, std::string(), 0, bytes))
+        return refuse(peer, bufferFull(room, "creation of " + event.name));
+    room.objects[p.objectId] = {peer.actor};
     broadcast(room, *bytes, peer.id);
-    room.buffer.add(p.objectId, std::string(), 0, bytes);
 }
 
 void RoomServer::destroyObject(Peer& peer, int32_t objectId) {
@@ -481,6 +533,8 @@ void RoomServer::destroyObject(Peer& peer, int32_t objectId) {
     if (isSceneObject(objectId)) {
         if (room.destroyedSceneObjects.count(objectId)) return;
         if (!isMaster) return refuse(peer, "only the master destroys scene object " + std::to_string(objectId));
+        if (room.buffer.size() >= options_.bufferMessages || room.buffer.bytes() + 16 > options_.bufferBytes)
+            return refuse(peer, bufferFull(room, "destruction of scene object " + std::to_string(objectId)));
         room.destroyedSceneObjects.insert(objectId);
     } else {
         auto it = room.objects.find(objectId);
@@ -533,22 +587,65 @@ void RoomServer::relayStream(Peer& peer, Packet& p) {
 
 // ---- lobby -------------------------------------------------------------------------------------
 
-void RoomServer::sendRoomList(const Peer& peer) {
-    Packet list;
-    list.type = PacketType::RoomList;
+std::vector<std::vector<uint8_t>> RoomServer::roomListPackets(const std::string& gameVersion) const {
+    // Parts of at most kRoomListPartBytes: RoomListPart for all but the last, RoomList for the
+    // last, so a list that fits one packet goes out exactly as before.
+    std::vector<std::vector<uint8_t>> out;
+    Packet part;
+    part.type = PacketType::RoomListPart;
+    size_t bytes = 3;
     for (const auto& room : rooms_) {
-        if (room->gameVersion != peer.gameVersion || !room->open || !room->visible) continue;
-        list.rooms.push_back({room->name, static_cast<int32_t>(room->members.size()),
-                              room->maxPlayers, room->open, room->lobbyProps()});
+        if (room->gameVersion != gameVersion || !room->open || !room->visible) continue;
+        RoomInfo info{room->name, static_cast<int32_t>(room->members.size()), room->maxPlayers, room->open,
+                      room->lobbyProps()};
+        ByteWriter w;
+        w.properties(info.props);
+        size_t size = 2 + info.name.size() + 9 + w.bytes().size();
+        if (!part.rooms.empty() && bytes + size > kRoomListPartBytes) {
+            out.push_back(PacketCodec::encode(part));
+            part.rooms.clear();
+            bytes = 3;
+        }
+        part.rooms.push_back(std::move(info));
+        bytes += size;
     }
-    send(peer.id, list);
+    part.type = PacketType::RoomList;
+    out.push_back(PacketCodec::encode(part));
+    return out;
+}
+
+void RoomServer::sendRoomList(const Peer& peer) {
+    for (const auto& bytes : roomListPackets(peer.gameVersion)) transport_.send(peer.id, bytes, Delivery::Reliable);
 }
 
 void RoomServer::sendLobbyUpdates() {
     if (dirtyLobbies_.empty()) return;
-    for (const auto& [id, peer] : peers_)
-        if (peer.inLobby && dirtyLobbies_.count(peer.gameVersion)) sendRoomList(peer);
+    // Each game version's list is encoded once and shared by its lobby's peers.
+    for (const auto& version : dirtyLobbies_) {
+        std::vector<uint32_t> ids;
+        for (const auto& [id, peer] : peers_)
+            if (peer.inLobby && peer.gameVersion == version) ids.push_back(id);
+        if (ids.empty()) continue;
+        for (const auto& bytes : roomListPackets(version)) transport_.sendMany(ids, bytes, Delivery::Reliable);
+    }
     dirtyLobbies_.clear();
+}
+
+std::string RoomServer::lobbyPropsTooLarge(const NetProperties& props, const std::vector<std::string>& keys) {
+    NetProperties listed;
+    for (const auto& key : keys)
+        if (const NetValue* v = findProperty(props, key)) listed.emplace_back(key, *v);
+    ByteWriter w;
+    w.properties(listed);
+    if (w.bytes().size() <= kMaxLobbyPropertyBytes) return {};
+    return "lobby-listed properties take " + std::to_string(w.bytes().size()) + " bytes (at most " +
+           std::to_string(kMaxLobbyPropertyBytes) + ")";
+}
+
+std::string RoomServer::bufferFull(const Room& room, const std::string& what) const {
+    return "room buffer full (" + std::to_string(room.buffer.size()) + " messages, " +
+           std::to_string(room.buffer.bytes() / 1024) + " KB; at most " + std::to_string(options_.bufferMessages) +
+           " messages, " + std::to_string(options_.bufferBytes / 1024) + " KB): " + what + " refused";
 }
 
 }  // namespace zs

@@ -6,6 +6,7 @@
 
 #include "net/TransportServer.h"
 #include "net/protocol/Packet.h"
+#include "server/Admission.h"
 #include "server/RateLimiter.h"
 #include "server/Room.h"
 #include "server/RoomdOptions.h"
@@ -80,8 +81,14 @@ private:
     /// Tells the room's members its new flags and properties, and the lobby its new listing.
     void announceRoomUpdate(Room& room);
     void sendRoomList(const Peer& peer);
+    /// The game version's room list, split into packets that the transport can carry.
+    std::vector<std::vector<uint8_t>> roomListPackets(const std::string& gameVersion) const;
+    /// Why these properties cannot be listed in the lobby, or "".
+    static std::string lobbyPropsTooLarge(const NetProperties& props, const std::vector<std::string>& keys);
+    std::string bufferFull(const Room& room, const std::string& what) const;
     void sendLobbyUpdates();
     double now() const;
+    static double threadCpuSeconds();
 
     RoomdOptions options_;
     TransportServer transport_;
@@ -92,6 +99,7 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     double now_ = 0;
     uint64_t eventsInPass_ = 0;
+    Admission admission_{options_.passBudgetMs / 1000};
 };
 
 }  // namespace zs

@@ -18,6 +18,16 @@ const char* RoomdOptions::usage() {
            "                    (default 500; bursts up to one second's worth)\n"
            "  --tick-ms N       at most one receive/send pass every N ms (default 1); a longer\n"
            "                    tick packs more messages per datagram: less CPU, more latency\n"
+           "  --max-per-address N  connections at once from one IP address (default 64)\n"
+           "  --max-players N   most players a room may hold (default 4, at most 16)\n"
+           "  --buffer-messages N  messages a room keeps for later joiners (default 1024)\n"
+           "  --buffer-kb N     kilobytes a room keeps for later joiners (default 128)\n"
+           "  --peer-queue-kb N outgoing kilobytes a peer may have waiting; a peer that reads\n"
+           "                    slower is dropped (default 256; keep it above --buffer-kb,\n"
+           "                    which a joiner receives at once)\n"
+           "  --pass-budget-ms X  a pass longer than this, or passes filling most of the time,\n"
+           "                    make the server refuse new rooms and joins for a while so the\n"
+           "                    running rooms keep their latency (default 4)\n"
            "  --quiet           log only warnings, errors and the start line\n"
            "  --help            this text\n"
            "Prints \"zs-roomd listening on ADDR:PORT\" once ready.";
@@ -90,6 +100,28 @@ std::optional<RoomdOptions> RoomdOptions::parse(int argc, char** argv, std::stri
             if (!v) return std::nullopt;
             if (!number(v, o.tickMs) || o.tickMs < 1 || o.tickMs > 50) {
                 error = "--tick-ms needs a number from 1 to 50";
+                return std::nullopt;
+            }
+        } else if (arg == "--max-per-address" || arg == "--max-players" || arg == "--buffer-messages" ||
+                   arg == "--buffer-kb" || arg == "--peer-queue-kb") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            size_t n = 0;
+            size_t most = arg == "--max-players" ? 16 : arg == "--max-per-address" ? 4000 : size_t(1) << 20;
+            if (!number(v, n) || n < 1 || n > most) {
+                error = arg + " needs a number from 1 to " + std::to_string(most);
+                return std::nullopt;
+            }
+            if (arg == "--max-per-address") o.maxPeersPerAddress = n;
+            else if (arg == "--max-players") o.maxPlayers = int(n);
+            else if (arg == "--buffer-messages") o.bufferMessages = n;
+            else if (arg == "--buffer-kb") o.bufferBytes = n * 1024;
+            else o.peerQueueBytes = n * 1024;
+        } else if (arg == "--pass-budget-ms") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (!number(v, o.passBudgetMs) || !(o.passBudgetMs >= 0.01 && o.passBudgetMs <= 1000)) {
+                error = "--pass-budget-ms needs a number from 0.01 to 1000";
                 return std::nullopt;
             }
         } else {

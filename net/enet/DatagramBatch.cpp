@@ -91,6 +91,7 @@ int DatagramBatch::queue(const ENetAddress* address, const ENetBuffer* buffers, 
     size_t length = 0;
     for (size_t i = 0; i < bufferCount; ++i) {
         if (length + buffers[i].dataLength > kMaxDatagram) return -1;
+        if (buffers[i].dataLength == 0) continue;  // ENet hands empty packets a null buffer
         std::memcpy(scratch_.data() + length, buffers[i].data, buffers[i].dataLength);
         length += buffers[i].dataLength;
     }
@@ -199,6 +200,7 @@ int DatagramBatch::receive(ENetAddress* address, ENetBuffer* buffers, size_t buf
         }
         Datagram& d = rx_[rxNext_++];
         if (d.length == 0 || bufferCount == 0 || d.length > buffers[0].dataLength) continue;
+        if (filter_ && !filter_(filterContext_, d.address, d.data, d.length)) continue;
         std::memcpy(buffers[0].data, d.data, d.length);
         if (address) {
             address->host = d.address.sin_addr.s_addr;

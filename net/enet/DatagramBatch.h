@@ -47,6 +47,13 @@ public:
     uint64_t datagramsSent() const { return sentTotal_; }
     uint64_t datagramsRead() const { return readTotal_; }
 
+    /// Called for every datagram read ahead before ENet sees it; false drops the datagram.
+    using Filter = bool (*)(void* context, const sockaddr_in& from, const uint8_t* data, size_t length);
+    void setFilter(Filter filter, void* context) {
+        filter_ = filter;
+        filterContext_ = context;
+    }
+
     /// The batch that owns the socket, or null (the socket is used directly).
     static DatagramBatch* find(ENetSocket socket);
 
@@ -85,6 +92,8 @@ private:
     unsigned rxCount_ = 0, rxNext_ = 0;
 
     uint64_t queuedTotal_ = 0, sentTotal_ = 0, readTotal_ = 0;
+    Filter filter_ = nullptr;
+    void* filterContext_ = nullptr;
 };
 
 }  // namespace zs::enet

@@ -7,8 +7,12 @@
 #include "net/protocol/ProtocolLimits.h"
 
 #include <arpa/inet.h>
+#include <enet/protocol.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +28,125 @@ struct TransportServer::Impl {
     std::unique_ptr<enet::DatagramBatch> batch;
     /// The socket was read since the last flush.
     bool drained = false;
+    bool batching = false;
+
+    // Limits against floods and slow readers (see setLimits).
+    size_t peersPerAddress = SIZE_MAX;
+    size_t queueBytes = SIZE_MAX;
+    static constexpr size_t kPendingPerSocket = 2;
+    static constexpr size_t kPendingPerAddress = 16;
+    /// A handshake not finished within this is abandoned and its slot freed (a real client
+    /// answers within a round trip; ENet itself would keep it for its full timeout).
+    static constexpr uint32_t kHalfOpenMs = 2000;
+    static constexpr uint32_t kCheckEveryMs = 50;
+    std::vector<uint32_t> halfOpenSince;  ///< by peer slot; 0: not half-open
+    uint32_t lastCheckMs = 0;
+    uint64_t refusedConnects = 0, expiredHandshakes = 0;
+    uint32_t lastRefusalLogMs = 0;
+    std::string lastRefusedFrom;
+    std::vector<SlowPeer> slow;
+
+    /// Connection requests past the per-socket and per-address limits are dropped before ENet
+    /// gives them a peer slot; everything else (and a request's own retransmissions) passes.
+    static bool admit(void* context, const sockaddr_in& from, const uint8_t* data, size_t length) {
+        auto& self = *static_cast<Impl*>(context);
+        if (length < 2) return true;
+        uint16_t field = uint16_t((data[0] << 8) | data[1]);
+        if ((field & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) ||
+            (field & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+            return true;
+        size_t at = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+        if (length < at + sizeof(ENetProtocolConnect) ||
+            (data[at] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+            return true;  // ENet ignores anything else without a peer id
+        enet_uint32 connectID;
+        std::memcpy(&connectID, data + at + offsetof(ENetProtocolConnect, connectID), sizeof connectID);
+        uint16_t port = ntohs(from.sin_port);
+        size_t fromAddress = 0, pendingAddress = 0, pendingSocket = 0;
+        for (ENetPeer* p = self.host->peers; p < self.host->peers + self.host->peerCount; ++p) {
+            if (p->state == ENET_PEER_STATE_DISCONNECTED || p->address.host != from.sin_addr.s_addr) continue;
+            if (p->address.port == port && p->connectID == connectID) return true;
+            ++fromAddress;
+            if (p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+                ++pendingAddress;
+                if (p->address.port == port) ++pendingSocket;
+            }
+        }
+        if (pendingSocket < kPendingPerSocket && pendingAddress < kPendingPerAddress &&
+            fromAddress < self.peersPerAddress)
+            return true;
+        ++self.refusedConnects;
+        char ip[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
+        self.lastRefusedFrom = ip;
+        return false;
+    }
+
+    /// Frees the slots of abandoned handshakes, names peers whose outgoing data piled up, and
+    /// logs refused connection requests at most once a second.
+    void check() {
+        uint32_t now = enet_time_get();
+        if (now - lastCheckMs < kCheckEveryMs) return;
+        lastCheckMs = now;
+        halfOpenSince.resize(host->peerCount, 0);
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* p = &host->peers[i];
+            if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+                halfOpenSince[i] = 0;
+                continue;
+            }
+            if (halfOpenSince[i] == 0) halfOpenSince[i] = now | 1;
+            else if (now - halfOpenSince[i] > kHalfOpenMs) {
+                enet_peer_reset(p);
+                halfOpenSince[i] = 0;
+                ++expiredHandshakes;
+            }
+        }
+        if (queueBytes != SIZE_MAX)
+            for (ENetPeer* p : live) {
+                if (enet_list_empty(&p->outgoingCommands) || !p->data) continue;
+                // Walks the queue only as far as the limit, so a long queue costs little.
+                size_t bytes = p->reliableDataInTransit;
+                for (ENetListIterator it = enet_list_begin(&p->outgoingCommands);
+                     it != enet_list_end(&p->outgoingCommands) && bytes <= queueBytes; it = enet_list_next(it))
+                    bytes += reinterpret_cast<ENetOutgoingCommand*>(it)->fragmentLength + sizeof(ENetProtocolSendReliable);
+                if (bytes > queueBytes) slow.push_back({idOf(p), bytes});
+            }
+        if (refusedConnects > 0 && now - lastRefusalLogMs >= 1000) {
+            lastRefusalLogMs = now;
+            logWarning("refused ", refusedConnects, " connection requests (latest from ", lastRefusedFrom,
+                       "): too many pending or open connections from one address; ", expiredHandshakes,
+                       " unfinished handshakes dropped");
+            refusedConnects = 0;
+            expiredHandshakes = 0;
+        }
+    }
+
+    /// Checks that ENet's socket calls reach the batch: a throwaway client's handshake must be
+    /// read and answered through it. Leaves no peer and nothing queued behind.
+    bool probeBatching() {
+        ENetAddress self{};
+        enet_socket_get_address(host->socket, &self);
+        if (self.host == ENET_HOST_ANY) enet_address_set_host(&self, "127.0.0.1");
+        ENetHost* client = enet_host_create(nullptr, 1, kChannelCountForProbe, 0, 0);
+        if (!client) return false;
+        uint64_t read0 = batch->datagramsRead(), queued0 = batch->datagramsQueued();
+        enet_host_connect(client, &self, kChannelCountForProbe, 0);
+        enet_host_flush(client);
+        bool ok = false;
+        for (int i = 0; i < 200 && !ok; ++i) {
+            pollfd fd{host->socket, POLLIN, 0};
+            ::poll(&fd, 1, 5);
+            enet_host_service(host, nullptr, 0);
+            ok = batch->datagramsRead() > read0 && batch->datagramsQueued() > queued0;
+        }
+        batch->discard();
+        for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+            if (p->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(p);
+        enet_host_destroy(client);
+        return ok;
+    }
+    static constexpr uint8_t kChannelCountForProbe = 1;
 
     /// Reads every waiting datagram into the event queue. Servicing without an event takes up
     /// to kPassDatagrams per call and walks every peer twice, so a busy server passes until a
@@ -84,6 +207,8 @@ bool TransportServer::listen(const std::string& host, uint16_t port, size_t maxP
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, enet::kServerSocketBuffer);
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, enet::kServerSocketBuffer);
     impl_->batch = std::make_unique<enet::DatagramBatch>(impl_->host->socket, true);
+    impl_->batch->setFilter(&Impl::admit, impl_.get());
+    impl_->batching = impl_->probeBatching();
     return true;
 }
 
@@ -191,17 +316,36 @@ void TransportServer::flush() {
     if (!impl_->host) return;
     for (ENetPeer* peer : impl_->live) enet::floorRetransmitTimeout(peer);
     enet_host_flush(impl_->host);
+    impl_->check();
     impl_->batch->send();
     impl_->drained = false;
 }
 
-void TransportServer::disconnect(uint32_t peer, uint32_t reason) {
+void TransportServer::setLimits(size_t peersPerAddress, size_t queueBytes) {
+    impl_->peersPerAddress = peersPerAddress;
+    impl_->queueBytes = queueBytes;
+}
+
+bool TransportServer::batching() const { return impl_->batching; }
+
+std::vector<TransportServer::SlowPeer> TransportServer::takeSlowPeers() {
+    std::vector<SlowPeer> out;
+    out.swap(impl_->slow);
+    return out;
+}
+
+void TransportServer::disconnect(uint32_t peer, uint32_t reason, bool now) {
     auto it = impl_->peers.find(peer);
     if (it == impl_->peers.end()) return;
-    enet_host_flush(impl_->host);
     it->second->data = nullptr;
     impl_->forget(it->second);
-    enet_peer_disconnect(it->second, reason);
+    if (now) {
+        // Its queue is what must go: one unreliable goodbye, and the slot is free at once.
+        enet_peer_disconnect_now(it->second, reason);
+    } else {
+        enet_host_flush(impl_->host);
+        enet_peer_disconnect(it->second, reason);
+    }
     impl_->peers.erase(it);
 }
 

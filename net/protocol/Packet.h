@@ -26,6 +26,7 @@ enum class DisconnectReason : uint32_t {
     ServerFull,        ///< the peers-per-server limit was reached
     Shutdown,          ///< the server is stopping
     Timeout,           ///< no answer from the other side
+    SlowReader,        ///< the peer read too slowly and its outgoing data piled up
 };
 const char* disconnectReasonText(DisconnectReason reason);
 
@@ -62,6 +63,8 @@ enum class PacketType : uint8_t {
     StreamEvent,    ///< actor (sender), streams
     LeftRoom,       ///< -
     Notice,         ///< text (a refused request, e.g. the message rate limit)
+    RoomListPart,   ///< rooms: the first of a list too long for one packet; the RoomList that
+                    ///< follows carries the rest and completes it
 };
 const char* packetTypeName(PacketType type);
 

@@ -36,6 +36,7 @@ const char* disconnectReasonText(DisconnectReason reason) {
         case DisconnectReason::ServerFull: return "server full";
         case DisconnectReason::Shutdown: return "server shutting down";
         case DisconnectReason::Timeout: return "timed out";
+        case DisconnectReason::SlowReader: return "cannot keep up";
     }
     return "unknown";
 }
@@ -71,89 +72,183 @@ const char* packetTypeName(PacketType type) {
         case PacketType::StreamEvent: return "StreamEvent";
         case PacketType::LeftRoom: return "LeftRoom";
         case PacketType::Notice: return "Notice";
+        case PacketType::RoomListPart: return "RoomListPart";
     }
     return "?";
 }
 
 namespace {
 
-template <typename T, typename WriteOne>
-void writeList(ByteWriter& w, const std::vector<T>& items, WriteOne writeOne) {
-    w.u16(static_cast<uint16_t>(items.size()));
-    for (const auto& item : items) writeOne(item);
-}
+// The one description of the wire format. Each packet type lists its fields in wire order
+// (layoutOf), and `transfer` says how each field and each list item goes on the wire. The same
+// templates run with a Writer (encode) and a Reader (decode), so the two directions cannot
+// drift apart.
 
-// A count and that many items. `minBytes` is the smallest encoding of one item, so a count that
-// the rest of the packet cannot hold is refused before anything is allocated.
-template <typename T, typename ReadOne>
-std::vector<T> readList(ByteReader& r, size_t max, size_t minBytes, const char* tooMany, ReadOne readOne) {
-    uint16_t n = r.u16();
-    if (n > max || n * minBytes > r.remaining()) {
-        r.fail(tooMany);
-        return {};
+enum class Field : uint8_t {
+    ProtocolVersion, GameVersion, Name, Text, Actor, Master, ObjectId, Target, Group, MaxPlayers,
+    Open, Visible, Created, Pos, Rot, Args, Props, LobbyKeys, Rooms, Players, Streams,
+};
+
+std::span<const Field> layoutOf(PacketType type) {
+    using F = Field;
+    static constexpr F kHello[] = {F::ProtocolVersion, F::GameVersion, F::Name};
+    static constexpr F kCreateRoom[] = {F::Name, F::MaxPlayers, F::Open, F::Visible, F::Props, F::LobbyKeys};
+    static constexpr F kName[] = {F::Name};
+    static constexpr F kFlags[] = {F::Open, F::Visible};
+    static constexpr F kProps[] = {F::Props};
+    static constexpr F kRpc[] = {F::ObjectId, F::Name, F::Target, F::Args};
+    static constexpr F kInstantiate[] = {F::ObjectId, F::Name, F::Pos, F::Rot, F::Group, F::Args};
+    static constexpr F kObjectId[] = {F::ObjectId};
+    static constexpr F kStreams[] = {F::Streams};
+    static constexpr F kWelcome[] = {F::Actor, F::Text};
+    static constexpr F kRooms[] = {F::Rooms};
+    static constexpr F kRoomJoined[] = {F::Created, F::Name,    F::Actor, F::Master,    F::MaxPlayers,
+                                        F::Open,    F::Visible, F::Props, F::LobbyKeys, F::Players};
+    static constexpr F kText[] = {F::Text};
+    static constexpr F kPlayers[] = {F::Players};
+    static constexpr F kActor[] = {F::Actor};
+    static constexpr F kMaster[] = {F::Master};
+    static constexpr F kRoomUpdated[] = {F::Open, F::Visible, F::Props};
+    static constexpr F kRpcEvent[] = {F::Actor, F::ObjectId, F::Name, F::Args};
+    static constexpr F kInstantiateEvent[] = {F::Actor, F::ObjectId, F::Name, F::Pos, F::Rot, F::Group, F::Args};
+    static constexpr F kStreamEvent[] = {F::Actor, F::Streams};
+    switch (type) {
+        case PacketType::Hello: return kHello;
+        case PacketType::JoinLobby:
+        case PacketType::LeaveLobby:
+        case PacketType::JoinRandom:
+        case PacketType::LeaveRoom:
+        case PacketType::LobbyJoined:
+        case PacketType::LeftRoom: return {};
+        case PacketType::CreateRoom: return kCreateRoom;
+        case PacketType::JoinRoom: return kName;
+        case PacketType::SetRoomFlags: return kFlags;
+        case PacketType::SetRoomProps: return kProps;
+        case PacketType::Rpc: return kRpc;
+        case PacketType::Instantiate: return kInstantiate;
+        case PacketType::Destroy:
+        case PacketType::DestroyEvent: return kObjectId;
+        case PacketType::Stream: return kStreams;
+        case PacketType::Welcome: return kWelcome;
+        case PacketType::RoomList:
+        case PacketType::RoomListPart: return kRooms;
+        case PacketType::RoomJoined: return kRoomJoined;
+        case PacketType::CreateFailed:
+        case PacketType::JoinFailed:
+        case PacketType::Notice: return kText;
+        case PacketType::PlayerEntered: return kPlayers;
+        case PacketType::PlayerLeft: return kActor;
+        case PacketType::MasterChanged: return kMaster;
+        case PacketType::RoomUpdated: return kRoomUpdated;
+        case PacketType::RpcEvent: return kRpcEvent;
+        case PacketType::InstantiateEvent: return kInstantiateEvent;
+        case PacketType::StreamEvent: return kStreamEvent;
     }
-    std::vector<T> items(n);
-    for (auto& item : items) {
-        readOne(item);
-        if (!r.ok()) return {};
+    return {};
+}
+
+bool knownType(uint8_t type) { return std::string_view(packetTypeName(static_cast<PacketType>(type))) != "?"; }
+
+/// Encoding side of `transfer`: limits are the sender's to keep.
+struct Writer {
+    ByteWriter& w;
+    void u8(const uint8_t& v) { w.u8(v); }
+    void u16(const uint16_t& v) { w.u16(v); }
+    void i32(const int32_t& v) { w.i32(v); }
+    void boolean(const bool& v) { w.boolean(v); }
+    void string(const std::string& v, size_t) { w.string(v); }
+    void vec3(const Vec3& v) { w.vec3(v); }
+    void quat(const Quat& v) { w.quat(v); }
+    void array(const NetArray& v, size_t) { w.array(v); }
+    void properties(const NetProperties& v, size_t) { w.properties(v); }
+    void target(const RpcTarget& v) { w.u8(static_cast<uint8_t>(v)); }
+    template <typename T, typename Item>
+    void list(const std::vector<T>& items, size_t, size_t, const char*, Item item) {
+        w.u16(static_cast<uint16_t>(items.size()));
+        for (const auto& i : items) item(i);
     }
-    return items;
-}
+};
 
-void writeStreams(ByteWriter& w, const std::vector<StreamEntry>& streams) {
-    writeList(w, streams, [&](const StreamEntry& s) {
-        w.i32(s.objectId);
-        w.array(s.data);
-    });
-}
+/// Decoding side: every length is checked against the protocol's limits.
+struct Reader {
+    ByteReader& r;
+    void u8(uint8_t& v) { v = r.u8(); }
+    void u16(uint16_t& v) { v = r.u16(); }
+    void i32(int32_t& v) { v = r.i32(); }
+    void boolean(bool& v) { v = r.boolean(); }
+    void string(std::string& v, size_t max) { v = r.string(max); }
+    void vec3(Vec3& v) { v = r.vec3(); }
+    void quat(Quat& v) { v = r.quat(); }
+    void array(NetArray& v, size_t max) { v = r.array(max); }
+    void properties(NetProperties& v, size_t max) { v = r.properties(max); }
+    void target(RpcTarget& v) {
+        uint8_t t = r.u8();
+        if (t >= static_cast<uint8_t>(RpcTarget::Count)) r.fail("unknown target");
+        v = static_cast<RpcTarget>(t);
+    }
+    // A count and that many items. `minBytes` is the smallest encoding of one item, so a count
+    // that the rest of the packet cannot hold is refused before anything is allocated.
+    template <typename T, typename Item>
+    void list(std::vector<T>& items, size_t max, size_t minBytes, const char* tooMany, Item item) {
+        uint16_t n = r.u16();
+        if (n > max || n * minBytes > r.remaining()) {
+            r.fail(tooMany);
+            return;
+        }
+        items.resize(n);
+        for (auto& i : items) {
+            item(i);
+            if (!r.ok()) {
+                items.clear();
+                return;
+            }
+        }
+    }
+};
 
-std::vector<StreamEntry> readStreams(ByteReader& r) {
-    return readList<StreamEntry>(r, kMaxStreamEntries, 6, "too many stream entries", [&](StreamEntry& s) {
-        s.objectId = r.i32();
-        s.data = r.array(kMaxArguments);
-    });
-}
-
-void writeNames(ByteWriter& w, const std::vector<std::string>& names) {
-    writeList(w, names, [&](const std::string& n) { w.string(n); });
-}
-
-std::vector<std::string> readNames(ByteReader& r, size_t max) {
-    return readList<std::string>(r, max, 2, "too many names", [&](std::string& s) { s = r.string(kMaxNameBytes); });
-}
-
-void writePlayers(ByteWriter& w, const std::vector<PlayerInfo>& players) {
-    writeList(w, players, [&](const PlayerInfo& p) {
-        w.i32(p.actor);
-        w.string(p.name);
-    });
-}
-
-std::vector<PlayerInfo> readPlayers(ByteReader& r) {
-    return readList<PlayerInfo>(r, kMaxListEntries, 6, "too many players", [&](PlayerInfo& p) {
-        p.actor = r.i32();
-        p.name = r.string(kMaxNameBytes);
-    });
-}
-
-void writeRooms(ByteWriter& w, const std::vector<RoomInfo>& rooms) {
-    writeList(w, rooms, [&](const RoomInfo& room) {
-        w.string(room.name);
-        w.i32(room.players);
-        w.i32(room.maxPlayers);
-        w.boolean(room.open);
-        w.properties(room.props);
-    });
-}
-
-std::vector<RoomInfo> readRooms(ByteReader& r) {
-    return readList<RoomInfo>(r, kMaxListEntries, 13, "too many rooms", [&](RoomInfo& room) {
-        room.name = r.string(kMaxNameBytes);
-        room.players = r.i32();
-        room.maxPlayers = r.i32();
-        room.open = r.boolean();
-        room.props = r.properties(kMaxRoomProperties);
-    });
+// `P` is `const Packet` when encoding and `Packet` when decoding (likewise for the items).
+template <typename IO, typename P>
+void transfer(IO& io, P& p, Field field) {
+    switch (field) {
+        case Field::ProtocolVersion: return io.u16(p.protocolVersion);
+        case Field::GameVersion: return io.string(p.gameVersion, kMaxNameBytes);
+        case Field::Name: return io.string(p.name, kMaxNameBytes);
+        case Field::Text: return io.string(p.text, kMaxStringBytes);
+        case Field::Actor: return io.i32(p.actor);
+        case Field::Master: return io.i32(p.master);
+        case Field::ObjectId: return io.i32(p.objectId);
+        case Field::Target: return io.target(p.target);
+        case Field::Group: return io.u8(p.group);
+        case Field::MaxPlayers: return io.u8(p.maxPlayers);
+        case Field::Open: return io.boolean(p.open);
+        case Field::Visible: return io.boolean(p.visible);
+        case Field::Created: return io.boolean(p.created);
+        case Field::Pos: return io.vec3(p.pos);
+        case Field::Rot: return io.quat(p.rot);
+        case Field::Args: return io.array(p.args, kMaxArguments);
+        case Field::Props: return io.properties(p.props, kMaxRoomProperties);
+        case Field::LobbyKeys:
+            return io.list(p.lobbyKeys, kMaxRoomProperties, 2, "too many names",
+                           [&](auto& key) { io.string(key, kMaxNameBytes); });
+        case Field::Rooms:
+            return io.list(p.rooms, kMaxListEntries, 13, "too many rooms", [&](auto& room) {
+                io.string(room.name, kMaxNameBytes);
+                io.i32(room.players);
+                io.i32(room.maxPlayers);
+                io.boolean(room.open);
+                io.properties(room.props, kMaxRoomProperties);
+            });
+        case Field::Players:
+            return io.list(p.players, kMaxListEntries, 6, "too many players", [&](auto& player) {
+                io.i32(player.actor);
+                io.string(player.name, kMaxNameBytes);
+            });
+        case Field::Streams:
+            return io.list(p.streams, kMaxStreamEntries, 6, "too many stream entries", [&](auto& entry) {
+                io.i32(entry.objectId);
+                io.array(entry.data, kMaxArguments);
+            });
+    }
 }
 
 }  // namespace
@@ -161,97 +256,8 @@ std::vector<RoomInfo> readRooms(ByteReader& r) {
 std::vector<uint8_t> PacketCodec::encode(const Packet& p) {
     ByteWriter w;
     w.u8(static_cast<uint8_t>(p.type));
-    switch (p.type) {
-        case PacketType::Hello:
-            w.u16(p.protocolVersion);
-            w.string(p.gameVersion);
-            w.string(p.name);
-            break;
-        case PacketType::JoinLobby:
-        case PacketType::LeaveLobby:
-        case PacketType::JoinRandom:
-        case PacketType::LeaveRoom:
-        case PacketType::LobbyJoined:
-        case PacketType::LeftRoom: break;
-        case PacketType::CreateRoom:
-            w.string(p.name);
-            w.u8(p.maxPlayers);
-            w.boolean(p.open);
-            w.boolean(p.visible);
-            w.properties(p.props);
-            writeNames(w, p.lobbyKeys);
-            break;
-        case PacketType::JoinRoom: w.string(p.name); break;
-        case PacketType::SetRoomFlags:
-            w.boolean(p.open);
-            w.boolean(p.visible);
-            break;
-        case PacketType::SetRoomProps: w.properties(p.props); break;
-        case PacketType::Rpc:
-            w.i32(p.objectId);
-            w.string(p.name);
-            w.u8(static_cast<uint8_t>(p.target));
-            w.array(p.args);
-            break;
-        case PacketType::Instantiate:
-            w.i32(p.objectId);
-            w.string(p.name);
-            w.vec3(p.pos);
-            w.quat(p.rot);
-            w.u8(p.group);
-            w.array(p.args);
-            break;
-        case PacketType::Destroy:
-        case PacketType::DestroyEvent: w.i32(p.objectId); break;
-        case PacketType::Stream: writeStreams(w, p.streams); break;
-        case PacketType::Welcome:
-            w.i32(p.actor);
-            w.string(p.text);
-            break;
-        case PacketType::RoomList: writeRooms(w, p.rooms); break;
-        case PacketType::RoomJoined:
-            w.boolean(p.created);
-            w.string(p.name);
-            w.i32(p.actor);
-            w.i32(p.master);
-            w.u8(p.maxPlayers);
-            w.boolean(p.open);
-            w.boolean(p.visible);
-            w.properties(p.props);
-            writeNames(w, p.lobbyKeys);
-            writePlayers(w, p.players);
-            break;
-        case PacketType::CreateFailed:
-        case PacketType::JoinFailed:
-        case PacketType::Notice: w.string(p.text); break;
-        case PacketType::PlayerEntered: writePlayers(w, p.players); break;
-        case PacketType::PlayerLeft: w.i32(p.actor); break;
-        case PacketType::MasterChanged: w.i32(p.master); break;
-        case PacketType::RoomUpdated:
-            w.boolean(p.open);
-            w.boolean(p.visible);
-            w.properties(p.props);
-            break;
-        case PacketType::RpcEvent:
-            w.i32(p.actor);
-            w.i32(p.objectId);
-            w.string(p.name);
-            w.array(p.args);
-            break;
-        case PacketType::InstantiateEvent:
-            w.i32(p.actor);
-            w.i32(p.objectId);
-            w.string(p.name);
-            w.vec3(p.pos);
-            w.quat(p.rot);
-            w.u8(p.group);
-            w.array(p.args);
-            break;
-        case PacketType::StreamEvent:
-            w.i32(p.actor);
-            writeStreams(w, p.streams);
-            break;
-    }
+    Writer io{w};
+    for (Field f : layoutOf(p.type)) transfer(io, p, f);
     return w.take();
 }
 
@@ -267,101 +273,16 @@ PacketCodec::Decoded PacketCodec::decode(std::span<const uint8_t> bytes, size_t 
     }
     ByteReader r(bytes);
     Packet p;
-    p.type = static_cast<PacketType>(r.u8());
-    switch (p.type) {
-        case PacketType::Hello:
-            p.protocolVersion = r.u16();
-            p.gameVersion = r.string(kMaxNameBytes);
-            p.name = r.string(kMaxNameBytes);
-            break;
-        case PacketType::JoinLobby:
-        case PacketType::LeaveLobby:
-        case PacketType::JoinRandom:
-        case PacketType::LeaveRoom:
-        case PacketType::LobbyJoined:
-        case PacketType::LeftRoom: break;
-        case PacketType::CreateRoom:
-            p.name = r.string(kMaxNameBytes);
-            p.maxPlayers = r.u8();
-            p.open = r.boolean();
-            p.visible = r.boolean();
-            p.props = r.properties(kMaxRoomProperties);
-            p.lobbyKeys = readNames(r, kMaxRoomProperties);
-            break;
-        case PacketType::JoinRoom: p.name = r.string(kMaxNameBytes); break;
-        case PacketType::SetRoomFlags:
-            p.open = r.boolean();
-            p.visible = r.boolean();
-            break;
-        case PacketType::SetRoomProps: p.props = r.properties(kMaxRoomProperties); break;
-        case PacketType::Rpc: {
-            p.objectId = r.i32();
-            p.name = r.string(kMaxNameBytes);
-            uint8_t target = r.u8();
-            if (target >= static_cast<uint8_t>(RpcTarget::Count)) r.fail("unknown target");
-            p.target = static_cast<RpcTarget>(target);
-            p.args = r.array(kMaxArguments);
-            break;
+    uint8_t type = r.u8();
+    p.type = static_cast<PacketType>(type);
+    if (!knownType(type)) {
+        r.fail("unknown packet type " + std::to_string(type));
+    } else {
+        Reader io{r};
+        for (Field f : layoutOf(p.type)) {
+            transfer(io, p, f);
+            if (!r.ok()) break;
         }
-        case PacketType::Instantiate:
-            p.objectId = r.i32();
-            p.name = r.string(kMaxNameBytes);
-            p.pos = r.vec3();
-            p.rot = r.quat();
-            p.group = r.u8();
-            p.args = r.array(kMaxArguments);
-            break;
-        case PacketType::Destroy:
-        case PacketType::DestroyEvent: p.objectId = r.i32(); break;
-        case PacketType::Stream: p.streams = readStreams(r); break;
-        case PacketType::Welcome:
-            p.actor = r.i32();
-            p.text = r.string(kMaxStringBytes);
-            break;
-        case PacketType::RoomList: p.rooms = readRooms(r); break;
-        case PacketType::RoomJoined:
-            p.created = r.boolean();
-            p.name = r.string(kMaxNameBytes);
-            p.actor = r.i32();
-            p.master = r.i32();
-            p.maxPlayers = r.u8();
-            p.open = r.boolean();
-            p.visible = r.boolean();
-            p.props = r.properties(kMaxRoomProperties);
-            p.lobbyKeys = readNames(r, kMaxRoomProperties);
-            p.players = readPlayers(r);
-            break;
-        case PacketType::CreateFailed:
-        case PacketType::JoinFailed:
-        case PacketType::Notice: p.text = r.string(kMaxStringBytes); break;
-        case PacketType::PlayerEntered: p.players = readPlayers(r); break;
-        case PacketType::PlayerLeft: p.actor = r.i32(); break;
-        case PacketType::MasterChanged: p.master = r.i32(); break;
-        case PacketType::RoomUpdated:
-            p.open = r.boolean();
-            p.visible = r.boolean();
-            p.props = r.properties(kMaxRoomProperties);
-            break;
-        case PacketType::RpcEvent:
-            p.actor = r.i32();
-            p.objectId = r.i32();
-            p.name = r.string(kMaxNameBytes);
-            p.args = r.array(kMaxArguments);
-            break;
-        case PacketType::InstantiateEvent:
-            p.actor = r.i32();
-            p.objectId = r.i32();
-            p.name = r.string(kMaxNameBytes);
-            p.pos = r.vec3();
-            p.rot = r.quat();
-            p.group = r.u8();
-            p.args = r.array(kMaxArguments);
-            break;
-        case PacketType::StreamEvent:
-            p.actor = r.i32();
-            p.streams = readStreams(r);
-            break;
-        default: r.fail("unknown packet type " + std::to_string(bytes[0])); break;
     }
     r.expectEnd();
     if (!r.ok()) {

@@ -26,6 +26,11 @@ inline constexpr int kMaxValueDepth = 3;
 inline constexpr size_t kMaxArguments = 64;
 /// Custom properties of one room; also the lobby-listed keys.
 inline constexpr size_t kMaxRoomProperties = 32;
+/// Lobby-listed properties of one room, encoded (each listed room costs the lobby this much).
+inline constexpr size_t kMaxLobbyPropertyBytes = 512;
+/// A room list longer than this goes out in several packets (ENet refuses packets past twice
+/// kMaxClientPacketBytes on the server's host).
+inline constexpr size_t kRoomListPartBytes = 16 * 1024;
 /// Object entries in one stream packet.
 inline constexpr size_t kMaxStreamEntries = 512;
 /// Rooms and players in one list packet.

@@ -65,7 +65,7 @@ const PacketType kAllTypes[] = {
     PacketType::JoinFailed,    PacketType::PlayerEntered, PacketType::PlayerLeft,
     PacketType::MasterChanged, PacketType::RoomUpdated,   PacketType::RpcEvent,
     PacketType::InstantiateEvent, PacketType::DestroyEvent, PacketType::StreamEvent,
-    PacketType::LeftRoom,      PacketType::Notice};
+    PacketType::LeftRoom,      PacketType::Notice,        PacketType::RoomListPart};
 
 TEST(PacketCodec, EveryPacketTypeRoundTrips) {
     for (PacketType type : kAllTypes) {
@@ -76,6 +76,59 @@ TEST(PacketCodec, EveryPacketTypeRoundTrips) {
         EXPECT_EQ(decoded.packet->type, type);
         EXPECT_EQ(PacketCodec::encode(*decoded.packet), bytes);
     }
+}
+
+// The bytes of every packet type as released clients and servers speak them: a change of the
+// layout must come with a new protocol version.
+TEST(PacketCodec, WireBytesStayAsReleased) {
+    struct Golden {
+        PacketType type;
+        size_t size;
+        uint64_t fnv1a;
+    };
+    const Golden golden[] = {
+        {PacketType::Hello, 26, 0x1ca2231573c62820ull},
+        {PacketType::JoinLobby, 1, 0x44bd29d473ccf433ull},
+        {PacketType::LeaveLobby, 1, 0x44bd28d473ccf280ull},
+        {PacketType::CreateRoom, 76, 0xcbdeae6a12c4c53eull},
+        {PacketType::JoinRoom, 19, 0x53ad5c1228fcba06ull},
+        {PacketType::JoinRandom, 1, 0x44bd2dd473ccfaffull},
+        {PacketType::LeaveRoom, 1, 0x44bd2cd473ccf94cull},
+        {PacketType::SetRoomFlags, 3, 0xee901d4f61d247d9ull},
+        {PacketType::SetRoomProps, 34, 0x3d08c953708193d2ull},
+        {PacketType::Rpc, 210, 0xe35742055a4503f1ull},
+        {PacketType::Instantiate, 238, 0xb2c2b6ab9e23edd4ull},
+        {PacketType::Destroy, 5, 0xdfd13175eeb27a13ull},
+        {PacketType::Stream, 33, 0x35f9496223f90b73ull},
+        {PacketType::Welcome, 13, 0x95eada1867b53690ull},
+        {PacketType::LobbyJoined, 1, 0x44bd6ad473cd62a6ull},
+        {PacketType::RoomList, 36, 0x681940506a029f0aull},
+        {PacketType::RoomJoined, 101, 0x5ffd9daa1d2f31bbull},
+        {PacketType::CreateFailed, 9, 0xc72b1321c9f396ffull},
+        {PacketType::JoinFailed, 9, 0xb7f70b7e86fb3868ull},
+        {PacketType::PlayerEntered, 17, 0x7f1aa11f1cbb7307ull},
+        {PacketType::PlayerLeft, 5, 0x8cbce7a79964d27full},
+        {PacketType::MasterChanged, 5, 0x458a71c8b05afea3ull},
+        {PacketType::RoomUpdated, 36, 0xd0208aa927492262ull},
+        {PacketType::RpcEvent, 213, 0x848bcdc7ae870be4ull},
+        {PacketType::InstantiateEvent, 242, 0x15f2474522ba2db1ull},
+        {PacketType::DestroyEvent, 5, 0x5d9d8042d16ab0d3ull},
+        {PacketType::StreamEvent, 37, 0x43db37c94a8919ecull},
+        {PacketType::LeftRoom, 1, 0x44bd75d473cd7557ull},
+        {PacketType::Notice, 9, 0x7d5b341094305346ull},
+    };
+    for (const auto& g : golden) {
+        SCOPED_TRACE(packetTypeName(g.type));
+        auto bytes = PacketCodec::encode(filled(g.type));
+        uint64_t hash = 1469598103934665603ull;
+        for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+        EXPECT_EQ(bytes.size(), g.size);
+        EXPECT_EQ(hash, g.fnv1a);
+    }
+    Packet part = filled(PacketType::RoomListPart), list = filled(PacketType::RoomList);
+    auto partBytes = PacketCodec::encode(part), listBytes = PacketCodec::encode(list);
+    EXPECT_TRUE(std::equal(partBytes.begin() + 1, partBytes.end(), listBytes.begin() + 1, listBytes.end()))
+        << "a list's parts carry rooms as the list does";
 }
 
 TEST(PacketCodec, ValuesKeepTheirTypeAndContent) {

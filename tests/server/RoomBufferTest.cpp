@@ -42,5 +42,20 @@ TEST(RoomBuffer, PerFrameRelayKeepsTheBufferFlat) {
     EXPECT_EQ(buffer.bytes(), 4u * 6u);
 }
 
+TEST(RoomBuffer, LimitsRefuseNewEntriesButLetReplacementsThatFit) {
+    RoomBuffer buffer;
+    buffer.setLimits(2, 10);
+    EXPECT_TRUE(buffer.add(1, "a", 1, bytes("1234")));
+    EXPECT_TRUE(buffer.add(1, "b", 1, bytes("1234")));
+    EXPECT_FALSE(buffer.add(1, "c", 1, bytes("1"))) << "count limit";
+    EXPECT_TRUE(buffer.add(1, "a", 1, bytes("123456"))) << "a replacement within the byte limit";
+    EXPECT_FALSE(buffer.add(1, "b", 1, bytes("12345"))) << "a replacement past the byte limit";
+    std::vector<std::string> expected = {"1234", "123456"};
+    EXPECT_EQ(contents(buffer), expected);
+    EXPECT_EQ(buffer.bytes(), 10u);
+    buffer.removeObject(1);
+    EXPECT_TRUE(buffer.add(2, "c", 1, bytes("1234567890")));
+}
+
 }  // namespace
 }  // namespace zs

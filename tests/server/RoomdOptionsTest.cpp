@@ -17,7 +17,9 @@ TEST(RoomdOptions, ParsesEveryOption) {
     std::string error;
     bool help = false;
     auto o = parse({"--port", "0", "--bind", "0.0.0.0", "--log", "r.log", "--max-peers", "10", "--max-rooms", "3",
-                    "--msg-rate", "80", "--tick-ms", "4", "--quiet"},
+                    "--msg-rate", "80", "--tick-ms", "4", "--quiet", "--max-per-address", "7",
+                    "--max-players", "16", "--buffer-messages", "9", "--buffer-kb", "2", "--peer-queue-kb", "3",
+                    "--pass-budget-ms", "0.5"},
                    error, help);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->port, 0);
@@ -28,6 +30,13 @@ TEST(RoomdOptions, ParsesEveryOption) {
     EXPECT_EQ(o->messageRate, 80);
     EXPECT_EQ(o->tickMs, 4);
     EXPECT_TRUE(o->quiet);
+    EXPECT_EQ(o->maxPeersPerAddress, 7u);
+    EXPECT_EQ(o->maxPlayers, 16);
+    EXPECT_EQ(o->bufferMessages, 9u);
+    EXPECT_EQ(o->bufferBytes, 2048u);
+    EXPECT_EQ(o->peerQueueBytes, 3072u);
+    EXPECT_DOUBLE_EQ(o->passBudgetMs, 0.5);
+    EXPECT_EQ(parse({}, error, help)->maxPlayers, 4) << "four players unless told otherwise";
     EXPECT_EQ(parse({}, error, help)->bind, "127.0.0.1") << "loopback unless told otherwise";
     EXPECT_FALSE(parse({"--help"}, error, help));
     EXPECT_TRUE(help);
@@ -43,6 +52,9 @@ TEST(RoomdOptions, RefusesBadValuesWithAReason) {
         {{"--port"}, "needs a value"},            {{"--max-peers", "0"}, "--max-peers"},
         {{"--max-peers", "5000"}, "--max-peers"}, {{"--msg-rate", "-1"}, "--msg-rate"},
         {{"--tick-ms", "0"}, "--tick-ms"},        {{"--frobnicate"}, "unknown option"},
+        {{"--max-players", "17"}, "from 1 to 16"}, {{"--max-players", "0"}, "--max-players"},
+        {{"--buffer-kb", "0"}, "--buffer-kb"},    {{"--pass-budget-ms", "0"}, "--pass-budget-ms"},
+        {{"--max-per-address", "x"}, "--max-per-address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

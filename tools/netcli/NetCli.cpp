@@ -72,8 +72,9 @@ std::string NetCli::describe(const RoomConnection::Event& event) {
     switch (p.type) {
         case PacketType::Welcome: out << "connected " << p.text; break;
         case PacketType::LobbyJoined: out << "lobby joined"; break;
+        case PacketType::RoomListPart:
         case PacketType::RoomList:
-            out << "room list: " << p.rooms.size() << " rooms";
+            out << (p.type == PacketType::RoomList ? "room list: " : "room list part: ") << p.rooms.size() << " rooms";
             for (const auto& r : p.rooms) {
                 out << "\n  room " << r.name << " players=" << r.players << "/" << r.maxPlayers;
                 for (const auto& [k, v] : r.props) out << ' ' << k << '=' << v.toString();

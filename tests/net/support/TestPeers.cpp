@@ -48,6 +48,7 @@ TestPeer* TestPeers::connect(const std::string& name, const std::string& gameVer
 
 void TestPeers::pumpAll() {
     for (auto& peer : peers_) {
+        if (peer->paused) continue;
         RoomConnection::Event ev;
         while (peer->conn.poll(ev, 0)) {
             if (ev.kind == RoomConnection::Event::Kind::Disconnected) {

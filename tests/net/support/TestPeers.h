@@ -17,6 +17,8 @@ public:
     RoomConnection conn;
     std::vector<Packet> received;
     bool disconnected = false;
+    /// A paused peer is not pumped: it reads nothing and acknowledges nothing (a slow reader).
+    bool paused = false;
     std::string disconnectReason;
 
     /// Packets of a type received so far (copies: pumping may grow `received`).
