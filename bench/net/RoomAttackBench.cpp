@@ -8,7 +8,7 @@
 #include "bench/net/BenchSupport.h"
 #include "net/RoomConnection.h"
 
-#include <enet/enet.h>
+#include "net/enet/HandshakeFlood.h"
 
 #include <atomic>
 #include <functional>
@@ -102,27 +102,15 @@ PairFigures runPair(uint16_t port, const std::atomic<bool>& stop, std::atomic<bo
 /// One socket sending a burst of 2,000 connection requests, then 3,000 a second; it never
 /// finishes a handshake.
 void flood(uint16_t port, const std::atomic<bool>& stop, uint64_t& sent) {
-    ENetHost* host = enet_host_create(nullptr, 2000, 2, 0, 0);
-    if (!host) return;
-    ENetAddress to{};
-    enet_address_set_host(&to, "127.0.0.1");
-    to.port = port;
-    auto burst = [&](int n) {
-        std::vector<ENetPeer*> peers;
-        for (int i = 0; i < n; ++i)
-            if (ENetPeer* p = enet_host_connect(host, &to, 2, 0)) peers.push_back(p);
-        enet_host_flush(host);
-        for (ENetPeer* p : peers) enet_peer_reset(p);
-        sent += peers.size();
-    };
-    burst(2000);
+    zs::enet::HandshakeFlood host;
+    if (!host.ok()) return;
+    sent += host.burst(port, 2000);
     auto next = Clock::now();
     while (!stop.load()) {
         next += std::chrono::milliseconds(1);
-        burst(3);
+        sent += host.burst(port, 3);
         std::this_thread::sleep_until(next);
     }
-    enet_host_destroy(host);
 }
 
 /// Peers in rooms of four that each send 400 messages a second of `bytes` (within the default
@@ -187,7 +175,6 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--slow-bytes") slowBytes = size_t(std::atoi(argv[i + 1]));
     }
     raiseFileLimit();
-    enet_initialize();
     std::vector<Scenario> scenarios = {
         {"no attack", {}, false, 0},
         {"flood of half-open connection requests", {}, true, 0},
@@ -264,6 +251,5 @@ int main(int argc, char** argv) {
                         slowJoined, sc.slow, slowDropped);
         std::fflush(stdout);
     }
-    enet_deinitialize();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "tests/net/support/RoomdTest.h"
 #include "tests/net/support/TestPeers.h"
 
-#include <enet/enet.h>
+#include "net/enet/HandshakeFlood.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -196,21 +196,11 @@ protected:
 };
 
 TEST_F(FloodTest, RealPlayersConnectDuringAFloodOfHalfOpenRequests) {
-    enet_initialize();
     // One socket sends 3,000 connection requests a second and never finishes a handshake; it
     // starts with a burst of 2,000.
-    ENetHost* flood = enet_host_create(nullptr, 2000, 2, 0, 0);
-    ASSERT_TRUE(flood);
-    ENetAddress to{};
-    enet_address_set_host(&to, "127.0.0.1");
-    to.port = server.port();
-    auto burst = [&](int n) {
-        std::vector<ENetPeer*> sent;
-        for (int i = 0; i < n; ++i)
-            if (ENetPeer* p = enet_host_connect(flood, &to, 2, 0)) sent.push_back(p);
-        enet_host_flush(flood);
-        for (ENetPeer* p : sent) enet_peer_reset(p);  // forget it: the server never hears more
-    };
+    enet::HandshakeFlood flood;
+    ASSERT_TRUE(flood.ok());
+    auto burst = [&](int n) { flood.burst(server.port(), n); };
     burst(2000);
     std::atomic<bool> stop{false};
     std::thread flooder([&] {
@@ -224,7 +214,6 @@ TEST_F(FloodTest, RealPlayersConnectDuringAFloodOfHalfOpenRequests) {
         if (peers.connect("player" + std::to_string(i))) ++connected;
     stop = true;
     flooder.join();
-    enet_host_destroy(flood);
     EXPECT_EQ(connected, 5) << "every real player connects during the flood";
     EXPECT_TRUE(server.waitForLog("too many pending or open connections from one address", 3));
 }
