@@ -62,6 +62,14 @@ public:
     Quat q = kQuatIdentity;
     Vec3 lookVector{0.f};
     int playerLayer = 0;
+
+private:
+    Routine searchRoutine();
+    Routine sightRoutine();
+    /// One look at the chased player: flee, chase, walk to the last shot or stand.
+    void lookAtPlayer(Object& eye, Object& root, Object& target);
+    bool seesPlayer(const Vec3& eyePos);
+    bool zombieDead() const;
 };
 
 }  // namespace zs
