@@ -32,7 +32,10 @@ void ZKickHandler::update() {
     const Animator* a = animator_.get();
     if (!v || !a || kickState.empty()) return;
     const bool kicking = a->isName(0, kickState);
-    if (v->enabled() != kicking) v->setEnabled(kicking);
+    if (v->enabled() == kicking) return;
+    v->setEnabled(kicking);
+    // A volume switched off inside a zombie hears no exit of its own.
+    if (!kicking) runOnce = false;
 }
 
 void ZKickHandler::onTriggerEnter(Collider& c) {

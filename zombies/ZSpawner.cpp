@@ -14,6 +14,7 @@
 #include "net/RoomClient.h"
 #include "player/ZPlayerInput.h"
 #include "zombies/ZombieManager.h"
+#include "zombies/ZombieNavAction.h"
 
 #include <algorithm>
 #include <limits>
@@ -93,12 +94,12 @@ Routine ZSpawner::spawnRoutine() {
         co_return;
     }
     co_await waitSeconds(kFirstLook);
-    if (Object* p = scene().findWithTag("Player")) mainPlayer = p->handle();
+    findMainPlayer();
     for (;;) {
         if (!shared(engine()).spawningGranted) co_return;
         Object* player = mainPlayer.get();
         if (!player) {
-            if (Object* p = scene().findWithTag("Player")) mainPlayer = p->handle();
+            findMainPlayer();
             co_await waitSeconds(kCheckPeriod);
             continue;
         }
@@ -121,6 +122,11 @@ Routine ZSpawner::spawnRoutine() {
             co_return;
         }
     }
+}
+
+void ZSpawner::findMainPlayer() {
+    // The survivor's moving body, so the radius follows the player around the level.
+    if (Object* p = scene().findWithTag("Player")) mainPlayer = ZombieNavAction::movingPlayer(*p).handle();
 }
 
 Handle<NavAgent> ZSpawner::spawnZombie() {

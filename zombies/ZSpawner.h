@@ -88,6 +88,7 @@ public:
 private:
     Routine spawnRoutine();
     bool maySpawn() const;
+    void findMainPlayer();
     /// One zombie at the spawner; returns its navigation agent.
     Handle<NavAgent> spawnZombie();
     /// The share of fast zombies of the level being played (0 when the table has no row).

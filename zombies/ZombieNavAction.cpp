@@ -74,6 +74,20 @@ void ZombieNavAction::update() {
     }
 }
 
+Object& ZombieNavAction::movingPlayer(Object& tagged) {
+    Object* o = &tagged;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (Transform* child : o->transform().children())
+            if (child->object().compareTag("Player")) {
+                o = &child->object();
+                deeper = true;
+                break;
+            }
+    }
+    return *o;
+}
+
 Routine ZombieNavAction::searchRoutine() {
     for (;;) {
         co_await waitSeconds(kSearchPeriod);
@@ -84,7 +98,9 @@ Routine ZombieNavAction::searchRoutine() {
         allPlayers.clear();
         float best = kNoPlayer;
         Handle<Object> nearest;
-        for (Object* p : engine().findObjectsWithTag("Player")) {
+        for (Object* tagged : engine().findObjectsWithTag("Player")) {
+            Object* p = &movingPlayer(*tagged);
+            if (p != tagged) continue;  // its moving part is in the list as well
             allPlayers.push_back(p->handle());
             const float d = Distance(from, p->transform().position());
             if (d < best) {

@@ -36,6 +36,10 @@ public:
     void start() override;
     void update() override;
 
+    /// The part of a survivor tagged "Player" that moves: a tagged holder whose child is tagged
+    /// too (the survivor's root, left at its spawn point) stands for that child.
+    static Object& movingPlayer(Object& tagged);
+
     /// Steers to `pos` (with `bypass` true it does nothing).
     void navToPoint(const Vec3& pos, bool bypass = false);
     void checkStopCondition();
