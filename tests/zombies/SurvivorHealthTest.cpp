@@ -2,21 +2,12 @@
 // blows take armour before health in their bands and land at most once per pause, bullets and
 // blasts by weapon code, the grenade once in a life, the medical pick-up, the dead zone's
 // countdown and the death itself.
-#include "content/ContentModule.h"
 #include "engine/anim/Animator.h"
-#include "engine/app/AppOptions.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/scene/Engine.h"
-#include "engine/scene/Scene.h"
 #include "hud/HUDProcessing.h"
 #include "player/AttackHandler.h"
-#include "player/PlayerMovement.h"
 #include "player/ZPlayerInput.h"
-#include "session/SessionModule.h"
-#include "tests/session/support/SessionPeer.h"
-#include "zombies/ZSpawner.h"
+#include "tests/zombies/MapLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -25,42 +16,19 @@
 namespace zs {
 namespace {
 
-constexpr int kFps = 60;
+using test::kFps;
 
-class SurvivorHealthTest : public ::testing::Test {
+class SurvivorHealthTest : public test::MapLevel {
 protected:
     SurvivorHealthTest() {
-        engine.setService(std::make_unique<PrefStore>(data.path() / PrefStore::kFileName));
-        AudioSystem::install(engine, true);
-        registerContent(engine);
-        AppOptions options;
-        options.headless = true;
-        options.scene = "map_template";
-        options.sector = 0;
-        options.dataDir = data.path().string();
-        installSession(engine, options);
-        EXPECT_TRUE(engine.scenes().load("map_template"));
-        for (int i = 0; i < 120 && !survivor(); ++i) engine.runFrames(1);
         // These cases script every blow themselves: no waves.
-        ZSpawner::shared(engine).spawningGranted = false;
-        health = survivor();
-        if (health) {
-            // The HUD arrives later; its readouts are what this part feeds.
-            health->hud = health->object().addComponent<HUDProcessing>().handle<HUDProcessing>();
-        }
+        stopWaves();
+        health = MapLevel::health();
+        // The HUD arrives later; its readouts are what this part feeds.
+        if (health) health->hud = health->object().addComponent<HUDProcessing>().handle<HUDProcessing>();
     }
-
-    AttackHandler* survivor() {
-        Scene* s = engine.scenes().activeScene();
-        for (PlayerMovement* pm : s ? s->findObjectsOfType<PlayerMovement>() : std::vector<PlayerMovement*>{})
-            if (pm->isReady) return pm->getComponent<AttackHandler>();
-        return nullptr;
-    }
-    void seconds(float s) { engine.runFrames(static_cast<int>(s * kFps + 0.5f)); }
     void blow() { health->toGetHit(health->object().handle()); }
 
-    test::TempDir data;
-    Engine engine;
     AttackHandler* health = nullptr;
 };
 
