@@ -264,7 +264,8 @@ void AttackHandler::die() {
     isDead = true;
     if (ZPlayerInput* in = zInput.get()) in->isDead = true;
     playRandom(deathSounds);
-    logInfo("Survivor ", object().name(), " is dead");
+    const NetView* view = netView.get();
+    logInfo("Survivor ", object().name(), " of player ", view ? view->ownerActor() : 0, " is dead");
 }
 
 void AttackHandler::setBars() {

@@ -85,6 +85,9 @@ bool ZSpawner::maySpawn() const {
 
 Routine ZSpawner::spawnRoutine() {
     const RoomClient* rc = engine().service<RoomClient>();
+    // Offline, the level's session makes the local room at its own start, which may come after
+    // this one: who is master is known once the room is there.
+    while (rc && !rc->inRoom()) co_await nextFrame();
     if (!rc || !rc->isMasterClient()) {
         logInfo("Not master, no zombie spawning");
         co_return;
@@ -149,6 +152,8 @@ Handle<NavAgent> ZSpawner::spawnZombie() {
     const std::string name = zNames[k] + std::string(kTemplateSuffix);
     Object* zombie = rc ? rc->instantiate(name, thisPos, rotation) : nullptr;
     if (!zombie) {
+        // No body will ever be removed for it, so it must not hold a place on the scene.
+        s.zombiesTotalOnScene -= 1;
         logError("Spawner ", object().name(), " could not create ", name);
         return {};
     }
