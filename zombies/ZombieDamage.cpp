@@ -115,8 +115,9 @@ void ZombieManager::BloodSpurt(Handle<Object> bodyPart, const Vec3& hitPoint, co
         LiteHit(hitPoint, hitDir);
         AnimatorProcessing(hitDir);
         if (hp > 0.f) {
-            // Stage one: the flesh of the shin is shot off.
+            // Stage one: the flesh of the shin is shot off, which the one-piece skin cannot show.
             if (!strikeLimb(hp, lethal)) return;
+            CancelOptimizationOnHit(true);
             DownLegDestruction(bodyPart, downSkin, footSkin, phys, sign, false);
             afterLimb(rbIndex);
             return;

@@ -58,14 +58,14 @@ void ZombieManager::awake() {
     // 2.
     if (Object* head = headForSound.get()) currentSound = Handle<AudioSource>(head->getComponent<AudioSource>());
     // 3. The owner picks the variant for every peer, later joiners too.
+    // In a room the message goes out at start: the room learns of the zombie only once its
+    // creation returns, and drops messages for objects it does not know.
     const int t = random().range(0, std::max<int>(1, static_cast<int>(animVariants.size())));
     if (owned() && !animVariants.empty()) {
-        NetView* view = netView.get();
+        const NetView* view = netView.get();
         const RoomClient* client = engine().service<RoomClient>();
-        if (view && client && client->inRoom())
-            view->rpc("RPC_SetAnimVariant", RpcTarget::AllBuffered, {Value(int32_t(t))});
-        else
-            RPC_SetAnimVariant(t);
+        if (view && client && client->inRoom()) variantToSend_ = t;
+        else RPC_SetAnimVariant(t);
     }
     // 4.
     if (Animator* anim = animator.get()) {
@@ -132,6 +132,13 @@ void ZombieManager::awake() {
     // 15.
     startRoutine(voiceRoutine());
     startRoutine(radarRoutine());
+}
+
+void ZombieManager::start() {
+    if (variantToSend_ < 0) return;
+    if (NetView* view = netView.get())
+        view->rpc("RPC_SetAnimVariant", RpcTarget::AllBuffered, {Value(int32_t(variantToSend_))});
+    variantToSend_ = -1;
 }
 
 void ZombieManager::SetShadowDir() { shadowLightDir = sunDirection; }

@@ -80,6 +80,8 @@ public:
 
     static void describe(TypeBuilder<ZombieManager>& t);
     void awake() override;  // the creation steps (every peer)
+    /// The owner announces the variant it drew at creation.
+    void start() override;
     /// Replicas ease toward the owner's streamed position and rotation.
     void update() override;
     void onDestroy() override;
@@ -241,6 +243,7 @@ private:
     Routine fireDeathRoutine();
 
     uint32_t warned_ = 0;
+    int32_t variantToSend_ = -1;
     bool lutGiven_ = false;
     bool streamed_ = false;
     int32_t radarHash_ = 0;
