@@ -338,11 +338,15 @@ void ZombieManager::RedeemerExplosion(const Vec3& pos) {
     grenadeOnce = true;
     RigidBody* hips = part(kHips);
     if (!hips) return;
-    const Vec3 d = unitOrZero(unitOrZero(hips->position() - pos) + kVec3Up);
-    const float c = Distance(pos, belly->position());
-    // Full strength up to 30 units away, a tenth from 300 on; the blast reaches far zombies later.
+    const BlastPush push = blastPush(pos, hips->position(), belly->position());
+    startRoutine(AddForceToLimb3(push.force, pos, kVec3Zero, hips->object().handle(), push.delay, true));
+}
+
+ZombieManager::BlastPush ZombieManager::blastPush(const Vec3& pos, const Vec3& hipsPos, const Vec3& bellyPos) {
+    const Vec3 d = unitOrZero(unitOrZero(hipsPos - pos) + kVec3Up);
+    const float c = Distance(pos, bellyPos);
     const float k = 30.f * Clamp(c > 0.f ? 30.f / c : 1.f, 0.1f, 1.f);
-    startRoutine(AddForceToLimb3(k * d, pos, kVec3Zero, hips->object().handle(), 0.02f * c, true));
+    return {k * d, 0.02f * c};
 }
 
 }  // namespace zs

@@ -406,8 +406,12 @@ void ZombieManager::CancelOptimizationOnHit(bool state) {
     if (state) optCanceled = true;
     for (size_t i = 0; i < bodySkins.size(); ++i)
         if (Object* o = bodySkins[i].get()) o->setActive(state && skinWanted_[i]);
-    if (state && fullSkin)
-        for (MeshRenderer* r : fullSkin->getComponentsInChildren<MeshRenderer>(true))
+    Object* full = fullSkin.get();
+    if (!full) return;
+    // From now on the one-piece skin only casts the body's shadow.
+    if (!state) full->setActive(true);
+    if (state)
+        for (MeshRenderer* r : full->getComponentsInChildren<MeshRenderer>(true))
             r->setShadowCastingMode(ShadowCastingMode::ShadowsOnly);
 }
 

@@ -119,6 +119,13 @@ public:
     void GrenadeExplosion(const Vec3& pos);
     void AirstrikeExplosion(const Vec3& pos);
     void RedeemerExplosion(const Vec3& pos);
+    /// The death push of a blast at `pos` on a body whose hips and belly are where given: full
+    /// strength up to 30 units, a tenth from 300 on, arriving 0.02 s per unit of distance.
+    struct BlastPush {
+        Vec3 force{0.f};
+        float delay = 0.f;
+    };
+    static BlastPush blastPush(const Vec3& pos, const Vec3& hipsPos, const Vec3& bellyPos);
     /// The part-by-part effect of one hit (`lethal`: the weapon destroys what it strikes).
     void BloodSpurt(Handle<Object> bodyPart, const Vec3& hitPoint, const Vec3& hitDir,
                     const Vec3& hitSource, bool lethal);

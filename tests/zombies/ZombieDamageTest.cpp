@@ -11,9 +11,12 @@
 #include "engine/physics/SphereCollider.h"
 #include "hud/HUDProcessing.h"
 #include "hud/NoticeSounds.h"
+#include "net/NetStream.h"
 #include "zombies/ZombieManager.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace zs {
 namespace {
@@ -249,8 +252,9 @@ TEST_F(ZombieDamage, TheRedeemersBlastReachesFarZombiesLaterAndWeaker) {
     struct Case {
         float distance;
         float delay;
+        float magnitude;
     };
-    for (const Case& c : {Case{15.f, 0.3f}, Case{600.f, 12.f}}) {
+    for (const Case& c : {Case{15.f, 0.3f, 30.f}, Case{600.f, 12.f, 3.f}}) {
         SCOPED_TRACE(c.distance);
         ZombieManager& z = spawn({c.distance, 0.f, 0.f});
         runFrames(1);
@@ -262,7 +266,14 @@ TEST_F(ZombieDamage, TheRedeemersBlastReachesFarZombiesLaterAndWeaker) {
         const float t0 = engine.time().time();
         ASSERT_TRUE(runUntil([&] { return z.bodyAccels[hips] > 0.f; }, c.delay + 1.f));
         EXPECT_NEAR(engine.time().time() - t0, c.delay, 0.05f);
+        const auto push = ZombieManager::blastPush(blast, partBody(z, P::Hips).position(), belly);
+        EXPECT_NEAR(Magnitude(push.force), c.magnitude, 1e-3f);
+        EXPECT_NEAR(push.delay, c.delay, 1e-4f);
+        EXPECT_GT(push.force.y, 0.f) << "up and away from the blast";
+        EXPECT_GT(push.force.x, 0.f);
     }
+    // Within 30 units the push keeps its full strength.
+    EXPECT_NEAR(Magnitude(ZombieManager::blastPush(kVec3Zero, {0.f, 1.f, 5.f}, {0.f, 1.f, 5.f}).force), 30.f, 1e-3f);
 }
 
 TEST_F(ZombieDamage, EachRigidbodyTakesThreeDeathPushesAtMost) {
@@ -370,6 +381,48 @@ TEST_F(ZombieDamage, EveryKillCountsFragsAndItsWeaponsKey) {
             EXPECT_EQ(after[c.key], before[c.key] + 1);
         }
     }
+}
+
+TEST_F(ZombieDamage, AReplicaTakesTheOwnersStreamAndRefusesADamagedOne) {
+    ZombieManager& owner = spawn({1.f, 0.f, 2.f});
+    ZombieManager& replica = spawn({-3.f, 0.f, 0.f});
+    Animator& a = *owner.animator.get();
+    a.setFloat("Speed", 0.8f);
+    a.setBool("Sprint", true);
+    a.setBool("Attack", true);
+    a.setBool("IsAware", true);
+    a.setSpeed(1.25f);
+    NetStream out;
+    owner.writeStream(out);
+    ASSERT_EQ(out.values().size(), 7u);
+    NetStream in(out.take());
+    replica.readStream(in);
+    Animator& r = *replica.animator.get();
+    EXPECT_EQ(replica.syncData.pos, a.transform().position());
+    EXPECT_FLOAT_EQ(r.speed(), 1.25f);
+    EXPECT_FLOAT_EQ(r.getFloat("Speed"), 0.8f);
+    EXPECT_TRUE(r.getBool("Sprint"));
+    EXPECT_TRUE(r.getBool("Attack"));
+    EXPECT_TRUE(r.getBool("IsAware"));
+
+    // Non-finite, absurd or short streams change nothing and are reported once.
+    LogCapture log;
+    const float nan = std::nanf("");
+    const NetArray damaged[] = {
+        {Vec3(nan, 0.f, 0.f), kQuatIdentity, 1.f, 0.f, false, false, false},
+        {Vec3(0.f), kQuatIdentity, 1e9f, 0.f, false, false, false},
+        {Vec3(1e12f, 0.f, 0.f), kQuatIdentity, 1.f, 0.f, false, false, false},
+        {Vec3(0.f), Quat(0.f, 0.f, 0.f, 0.f), 1.f, 0.f, false, false, false},
+        {Vec3(0.f), kQuatIdentity, 1.f},
+    };
+    for (const NetArray& values : damaged) {
+        NetStream bad(values);
+        replica.readStream(bad);
+    }
+    EXPECT_EQ(replica.syncData.pos, a.transform().position());
+    EXPECT_FLOAT_EQ(r.speed(), 1.25f);
+    EXPECT_TRUE(r.getBool("Attack"));
+    EXPECT_EQ(log.count("a stream that is incomplete or out of range"), 1);
 }
 
 }  // namespace
