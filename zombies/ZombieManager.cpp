@@ -352,8 +352,8 @@ void ZombieManager::SetDead() {
     UpdateFragStat();
     // 5. The ragdoll takes the body at the next physics step.
     if (RagdollControl_Lite* rag = ragdollControl.get()) rag->shotInHead = true;
-    // The loot falls where the zombie drops, once, on the peer that runs it.
-    if (owned()) GiveLut();
+    // The ragdoll takes the body before a death clip could play, so the loot falls now.
+    GiveLut();
     // 6.
     NetView* view = netView.get();
     const RoomClient* client = engine().service<RoomClient>();
@@ -382,7 +382,8 @@ void ZombieManager::UpdateFragStat() {
 }
 
 void ZombieManager::GiveLut() {
-    if (lutGiven_ || ammoLut.empty()) return;
+    // The owner's drop is the only one: a box per peer would multiply the ammunition.
+    if (lutGiven_ || ammoLut.empty() || !owned()) return;
     auto& guns = GunShootingBase::shared(engine());
     if (!(guns.lutPossibility >= 1.f)) return;
     Object* sensor = forwardSensor.get();

@@ -12,6 +12,7 @@
 #include "hud/HUDProcessing.h"
 #include "hud/NoticeSounds.h"
 #include "net/NetStream.h"
+#include "weapons/GunShootingBase.h"
 #include "zombies/ZombieManager.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +382,32 @@ TEST_F(ZombieDamage, EveryKillCountsFragsAndItsWeaponsKey) {
             EXPECT_EQ(after[c.key], before[c.key] + 1);
         }
     }
+}
+
+TEST_F(ZombieDamage, AKilledZombieDropsOneBoxWhenTheFirearmsAllowIt) {
+    auto& guns = GunShootingBase::shared(engine);
+    auto boxes = [&] { return scene().findObjectsWithTag("weaponLut").size(); };
+    ZombieManager& dry = spawn();
+    guns.lutPossibility = 0.5f;
+    hit(dry, P::UpTorso, 44);
+    ASSERT_TRUE(dry.isDead);
+    runFrames(30);
+    EXPECT_EQ(boxes(), 0u);
+
+    ZombieManager& z = spawn({3.f, 0.f, 0.f});
+    guns.lutPossibility = 1.f;
+    guns.lastLutTime = 0.f;
+    runFrames(10);
+    hit(z, P::UpTorso, 44);
+    ASSERT_TRUE(z.isDead);
+    ASSERT_EQ(boxes(), 1u);
+    EXPECT_GT(guns.lastLutTime, 0.f);
+    Object* box = scene().findWithTag("weaponLut");
+    EXPECT_LT(Distance(box->transform().position(), z.forwardSensor->transform().position()), 0.01f);
+    runFrames(10);
+    EXPECT_GT(box->transform().position().y, z.forwardSensor->transform().position().y) << "tossed up";
+    runFrames(90);  // the death clip's event asks again
+    EXPECT_EQ(boxes(), 1u);
 }
 
 TEST_F(ZombieDamage, AReplicaTakesTheOwnersStreamAndRefusesADamagedOne) {

@@ -1,15 +1,8 @@
-// One game with the content kit and a flat lit ground, where tests create the game's own zombie
+// One game with the content kit and a flat ground, where tests create the game's own zombie
 // ("ZMan_mult_mob") and strike its parts as the weapons do.
 #pragma once
 
-#include "content/BodyPart.h"
 #include "content/ContentModule.h"
-#include "content/HumanoidBuilder.h"
-#include "content/HumanoidClips.h"
-#include "engine/anim/Animator.h"
-#include "engine/physics/ConfigurableJoint.h"
-#include "engine/render/BlobShadow.h"
-#include "net/NetView.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
@@ -17,7 +10,6 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "zombies/ZombieManager.h"
-#include "zombies/ZombiesModule.h"
 
 #include <gtest/gtest.h>
 
@@ -33,86 +25,11 @@ enum class Part : int {
 
 inline constexpr const char* kZombieTemplate = "ZMan_mult_mob";
 
-// STAND-IN until the content kit's zombie lands (removed then).
-inline void registerStandIn(Engine& engine) {
-    if (engine.templates().has(kZombieTemplate)) return;
-    engine.templates().add(kZombieTemplate, [](Scene& s) -> Object& {
-        Object& root = HumanoidBuilder::build(s, HumanoidLook::zombie(), "ZMan");
-        root.setActive(false);
-        root.addComponent<NetView>();
-        auto* rig = root.getComponent<HumanoidRig>();
-        auto& z = root.addComponent<ZombieManager>();
-        z.animator = Handle<Animator>(root.getComponent<Animator>());
-        z.fs_shadow = Handle<BlobShadow>(root.getComponent<BlobShadow>());
-        z.animVariants = {HumanoidClips::controller()};
-        for (int i = 0; i < kBodyPartCount; ++i) {
-            Object& bone = *rig->bones[i].get();
-            bone.setTag("Enemy");
-            bone.addComponent<BoxCollider>().setSize(Vec3(0.14f));
-            auto& rb = bone.addComponent<RigidBody>();
-            rb.setIsKinematic(true);
-            z.bodies.push_back(rb.handle<RigidBody>());
-        }
-        auto sk = [&](BodyPart p) { return rig->skins[static_cast<int>(p)]; };
-        z.bodySkins.resize(22);
-        z.bodySkins[1] = rig->neckStump;
-        z.bodySkins[2] = sk(BodyPart::Head);
-        z.bodySkins[3] = sk(BodyPart::LeftShoulder);
-        z.bodySkins[4] = sk(BodyPart::LeftElbow);
-        z.bodySkins[5] = sk(BodyPart::LeftArm);
-        z.bodySkins[6] = sk(BodyPart::LeftPalm);
-        z.bodySkins[7] = sk(BodyPart::RightShoulder);
-        z.bodySkins[8] = sk(BodyPart::RightElbow);
-        z.bodySkins[9] = sk(BodyPart::RightArm);
-        z.bodySkins[10] = sk(BodyPart::RightPalm);
-        z.bodySkins[11] = sk(BodyPart::LowTorso);
-        z.bodySkins[12] = rig->openTorso;
-        z.bodySkins[13] = rig->leftFoot;
-        z.bodySkins[15] = sk(BodyPart::LeftLeg);
-        z.bodySkins[16] = sk(BodyPart::LeftUpLeg);
-        z.bodySkins[17] = rig->rightFoot;
-        z.bodySkins[19] = sk(BodyPart::RightLeg);
-        z.bodySkins[20] = sk(BodyPart::RightUpLeg);
-        z.fullSkin = rig->fullSkin;
-        rig->fullSkin->setActive(true);
-        z.hair_Skin = rig->hair;
-        for (int i = 0; i < kLoosePieceCount; ++i) {
-            Object& o = *rig->loose[i].get();
-            o.addComponent<BoxCollider>().setSize(Vec3(0.1f));
-            o.addComponent<RigidBody>();
-            if (i == 2 || i == 3) o.addComponent<ConfigurableJoint>();
-        }
-        z.LeftElbow_Phys = rig->loose[0];
-        z.RightElbow_Phys = rig->loose[1];
-        z.LeftPalm_Phys = rig->loose[2];
-        z.RightPalm_Phys = rig->loose[3];
-        z.LeftDownLeg_Phys = rig->loose[4];
-        z.RightDownLeg_Phys = rig->loose[5];
-        Object& flame = s.createObject("Flame", &root.transform());
-        flame.setActive(false);
-        z.flame = flame.handle();
-        z.forwardSensor = root.handle();
-        for (int i = 0; i < 4; ++i) {
-            Object& g = s.createObject("gore", &rig->bones[10]->transform());
-            g.addComponent<RigidBody>();
-            g.addComponent<BoxCollider>().setSize(Vec3(0.05f));
-            g.setActive(false);
-            z.liver.push_back(g.handle());
-        }
-        z.bloods = {"fx_blood_entry", "fx_blood_head", "fx_blood_exit", "", "fx_blood_burst",
-                    "fx_blood_fountain", "fx_blood_limb", "", "fx_blood_gore"};
-        root.setActive(true);
-        return root;
-    });
-}
-
 class ZombieFixture : public ::testing::Test {
 protected:
     ZombieFixture() {
         AudioSystem::install(engine, true);
         registerContent(engine);
-        registerZombieTypes();
-        registerStandIn(engine);
         Scene& s = engine.scenes().createScene("zombies_test");
         scenePtr = &s;
         Object& ground = s.createObject("Ground");

@@ -14,9 +14,7 @@
 #include "net/RoomClient.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/session/support/SessionPeer.h"
-#include "tests/zombies/ZombieFixture.h"
 #include "zombies/ZombieManager.h"
-#include "zombies/ZombiesModule.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +52,6 @@ protected:
         Engine& e = p.game->engine;
         AudioSystem::install(e, true);
         registerContent(e);
-        registerZombieTypes();
-        test::registerStandIn(e);
         e.scenes().registerScene("zombie_yard", [](Scene& s) {
             Object& ground = s.createObject("Ground");
             ground.transform().setPosition({0.f, -0.5f, 0.f});
