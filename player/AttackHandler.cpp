@@ -151,6 +151,8 @@ void AttackHandler::update() {
 // ---- zombie blows -----------------------------------------------------------------------------
 
 void AttackHandler::toGetHit(Handle<Object> source) {
+    // Zombies go on clawing at a body; a dead survivor has nothing left to lose or cry about.
+    if (isDead) return;
     if (const ZPlayerInput* in = zInput.get(); in && in->isLocal) GunShootingBase::shared(engine()).forbidShoot = true;
     if (!attackInProgress) startRoutine(AttackInProgressCo(source));
 }
@@ -160,6 +162,7 @@ Routine AttackHandler::AttackInProgressCo(Handle<Object> source) {
     if (isOwner()) {
         applyZombieBlow();
         refreshArmorHealth();
+        logInfo("Zombie blow on ", object().name(), ": armour ", armor, ", health ", hp);
     } else if (isLocalHuman()) {
         if (BloodOverlay* overlay = bloodOverlay()) overlay->addAmount(kReplicaBlowBlood);
     }

@@ -157,6 +157,8 @@ Handle<NavAgent> ZSpawner::spawnZombie() {
         logError("Spawner ", object().name(), " could not create ", name);
         return {};
     }
+    logInfo("Spawner ", object().name(), ": ", name, " (", spawnedByThis, " made, ", s.zombiesTotalOnScene,
+            " on the scene)");
     if (ZombieManager* zm = zombie->getComponentInChildren<ZombieManager>(true)) {
         if (overrideHealth) {
             zm->health_Body = healthPuzo;

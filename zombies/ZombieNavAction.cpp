@@ -1,6 +1,7 @@
 #include "zombies/ZombieNavAction.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Layers.h"
@@ -144,10 +145,13 @@ void ZombieNavAction::lookAtPlayer(Object& eye, Object& root, Object& target) {
         return;
     }
     if (seesPlayer(eyePos)) {
+        if (!chasing_) logInfo("Zombie ", transform().root().object().name(), " chases ", target.name());
+        chasing_ = true;
         navToPoint(playerPos);
         s.lastShootPlace = playerPos;
         return;
     }
+    chasing_ = false;
     if (bornTime < s.lastShootTime) {
         navToPoint(s.lastShootPlace);
         pathToShootTriggered = true;

@@ -74,6 +74,8 @@ private:
     void lookAtPlayer(Object& eye, Object& root, Object& target);
     bool seesPlayer(const Vec3& eyePos);
     bool zombieDead() const;
+
+    bool chasing_ = false;  // the last look saw the player (logged when it starts)
 };
 
 }  // namespace zs
