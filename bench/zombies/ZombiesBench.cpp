@@ -1,6 +1,6 @@
 // Frame cost of the zombies at work in "map_template", headless and offline: four survivors
 // (the player and three bots), ten living zombies chasing them, and ten zombies killed at the
-// start settling as ragdolls. Prints the median and the 95th percentile of the frame time over
+// start settling as ragdolls (kept in the level while measured). Prints the median and the 95th percentile of the frame time over
 // the measured frames, and how long after its death each ragdoll took to fall asleep.
 //   zombies_bench [--frames N]        (run under `taskset -c 0` for one core)
 #include "content/ContentModule.h"
@@ -15,6 +15,7 @@
 #include "player/PlayerMovement.h"
 #include "player/ZPlayerInput.h"
 #include "session/SessionModule.h"
+#include "zombies/RagdollControl_Lite.h"
 #include "zombies/ZSpawner.h"
 #include "zombies/ZombieManager.h"
 #include "zombies/ZombiesModule.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -105,7 +107,7 @@ int run(int frames) {
             // Chasers come from both ends of the street; the dead fall near the survivors.
             const float side = i % 2 ? 1.f : -1.f;
             const Vec3 at = chaser ? centre + Vec3(side * (14.f + 2.f * i), 0.f, -2.f + 0.4f * i)
-                                   : centre + Vec3(side * (5.f + 0.8f * (i - 10)), 0.f, -3.f + 0.3f * (i - 10));
+                                   : centre + Vec3(side * (3.f + 1.6f * (i - 10)), 0.f, -5.5f);
             Object* z = rc.instantiate(kKinds[i % 4], at, LookRotation(Normalized(centre - at), kVec3Up));
             ZombieManager* zm = z ? z->getComponentInChildren<ZombieManager>(true) : nullptr;
             if (!zm) {
@@ -123,6 +125,12 @@ int run(int frames) {
             c.diedAt = engine.time().time();
         }
 
+        // Settling is what is measured here: the bodies stay however the level would take them away.
+        for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
+        for (Corpse& c : corpses)
+            if (Object* root = c.root.get())
+                if (auto* ragdoll = root->getComponentInChildren<RagdollControl_Lite>(true)) ragdoll->stopAllRoutines();
+
         std::vector<double> ms;
         ms.reserve(static_cast<size_t>(frames));
         for (int f = 0; f < frames; ++f) {
@@ -134,6 +142,16 @@ int run(int frames) {
                 if (!c.root.get()) c.removed = true;  // taken away before it slept
                 else if (asleep(c)) c.asleepAfter = engine.time().time() - c.diedAt;
             }
+        }
+        // The restless: per ragdoll, its fastest body's speed and spin at the end.
+        for (size_t i = 0; i < corpses.size(); ++i) {
+            float v = 0.f, w = 0.f;
+            for (auto& h : corpses[i].bodies)
+                if (const RigidBody* rb = h.get(); rb && !rb->isKinematic()) {
+                    v = std::max(v, Magnitude(rb->velocity()));
+                    w = std::max(w, Magnitude(rb->angularVelocity()));
+                }
+            if (corpses[i].asleepAfter < 0.f) std::printf("ragdoll %zu awake: fastest body %.2f m/s, %.2f rad/s\n", i, v, w);
         }
         int chasing = 0;
         for (auto& h : living)
@@ -167,7 +185,7 @@ int run(int frames) {
 }  // namespace zs
 
 int main(int argc, char** argv) {
-    int frames = 600;
+    int frames = 900;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(1, std::atoi(argv[i + 1]));
     return zs::run(frames);
