@@ -11,6 +11,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "hud/HUDProcessing.h"
 #include "hud/NoticeSounds.h"
+#include "hud/radarProcessing.h"
 #include "net/NetStream.h"
 #include "weapons/GunShootingBase.h"
 #include "zombies/ZombieManager.h"
@@ -382,6 +383,26 @@ TEST_F(ZombieDamage, EveryKillCountsFragsAndItsWeaponsKey) {
             EXPECT_EQ(after[c.key], before[c.key] + 1);
         }
     }
+}
+
+TEST_F(ZombieDamage, TheRadarFollowsTheLivingAndForgetsTheDead) {
+    auto& radar = radarProcessing::shared(engine);
+    ZombieManager& z = spawn({2.f, 0.f, 4.f});
+    ZombieManager& y = spawn({-2.f, 0.f, 4.f});
+    const int32_t key = ZombieManager::objectHash(z.animator->object());
+    ASSERT_EQ(radar.posesDict.size(), 2u);
+    ASSERT_EQ(radar.posesDict.count(key), 1u);
+    z.animator->transform().setPosition({7.f, 0.f, 9.f});
+    runFrames(40);
+    EXPECT_LT(Distance(radar.posesDict[key], z.animator->transform().position()), 0.5f);
+    hit(z, P::UpTorso, 44);
+    runFrames(40);
+    EXPECT_EQ(radar.posesDict.count(key), 0u);
+    EXPECT_EQ(radar.posesDict.size(), 1u);
+    // A zombie removed before it died leaves no dot either.
+    scene().destroy(y.object());
+    runFrames(1);
+    EXPECT_TRUE(radar.posesDict.empty());
 }
 
 TEST_F(ZombieDamage, AKilledZombieDropsOneBoxWhenTheFirearmsAllowIt) {
