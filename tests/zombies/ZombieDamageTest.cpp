@@ -385,6 +385,24 @@ TEST_F(ZombieDamage, EveryKillCountsFragsAndItsWeaponsKey) {
     }
 }
 
+TEST_F(ZombieDamage, TwoLargeBurstsWithinASecondMakeOne) {
+    ZombieManager& z = spawn();
+    runFrames(1);
+    const Vec3 at = partBody(z, P::UpTorso).position();
+    const size_t before = scene().objectCount();
+    z.OmniSpurtLimited(at, kVec3Forward);
+    const size_t one = scene().objectCount();
+    EXPECT_GT(one, before);
+    runFrames(30);
+    const size_t later = scene().objectCount();
+    z.OmniSpurtLimited(at, kVec3Forward);
+    EXPECT_EQ(scene().objectCount(), later) << "half a second later: none";
+    runFrames(31);
+    const size_t again = scene().objectCount();
+    z.OmniSpurtLimited(at, kVec3Forward);
+    EXPECT_GT(scene().objectCount(), again) << "a second later: another";
+}
+
 TEST_F(ZombieDamage, TheRadarFollowsTheLivingAndForgetsTheDead) {
     auto& radar = radarProcessing::shared(engine);
     ZombieManager& z = spawn({2.f, 0.f, 4.f});
