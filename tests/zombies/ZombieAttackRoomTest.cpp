@@ -87,6 +87,8 @@ TEST_F(ZombieAttackRoom, ASurvivorAmongZombiesLosesArmourFirstDiesOnceAndEveryPe
     ASSERT_TRUE(a.engine.service<RoomClient>()->isMasterClient());
     const int spawners = static_cast<int>(a.engine.scenes().activeScene()->findObjectsOfType<ZSpawner>().size());
     ASSERT_TRUE(test::runUntil(all, [&] { return log.count("Not master, no zombie spawning") >= 2 * spawners; }, 10));
+    test::runFor(all, 1.0);
+    EXPECT_EQ(log.count("Not master, no zombie spawning"), 2 * spawners) << "once per spawner on each of the two others";
 
     // Everyone stands still; the master's waves come at them.
     struct Track {

@@ -238,6 +238,29 @@ TEST_F(ZombieSightTest, UnderFearAZombieBacksAwayFromTheSurvivor) {
     EXPECT_GT(Distance(nav->ragdoll_root->transform().position(), survivorAt()), 12.f);
 }
 
+TEST_F(ZombieSightTest, AZombieThatLostALegCrawlsOnAfterTheSurvivor) {
+    ASSERT_TRUE(survivor());
+    ZombieNavAction* nav = zombieAt(survivorAt() + Vec3(14.f, 0.f, 0.f), {-1.f, 0.f, 0.f});
+    ASSERT_TRUE(nav);
+    seconds(4.f);
+    ZombieManager& zm = *nav->zm.get();
+    constexpr int kLeftLeg = 5;
+    for (int shot = 0; shot < 6 && !nav->anim->getBool("crowing"); ++shot) {
+        RigidBody& leg = *zm.bodies[kLeftLeg].get();
+        const Vec3 at = leg.position();
+        const Vec3 from = at + Vec3(-3.f, 0.5f, 0.f);
+        zm.BulletImpact(from, at, leg.object().handle(), 44, Normalized(from - at));
+        engine.runFrames(1);
+    }
+    ASSERT_TRUE(nav->anim->getBool("crowing")) << "the leg is gone";
+    ASSERT_FALSE(zm.isDead);
+    seconds(0.5f);
+    EXPECT_TRUE(nav->anim->isName(0, "Crawl") || nav->anim->isName(0, "CrawlAttack"));
+    const float before = Distance(nav->ragdoll_root->transform().position(), survivorAt());
+    seconds(5.f);
+    EXPECT_LT(Distance(nav->ragdoll_root->transform().position(), survivorAt()), before - 0.5f) << "it crawls on";
+}
+
 // ---- ragdoll --------------------------------------------------------------------------------------
 
 TEST_F(ZombieSightTest, TheRagdollTakesTheBodyInThePhysicsStepAfterTheDeathAndTheBodyGoes) {
