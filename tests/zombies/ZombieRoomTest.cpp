@@ -1,6 +1,7 @@
 // The game's zombie in a room on a real zs-roomd: every peer sees every death once and counts it
 // once, whoever struck the blow; a late joiner finds the dead dead and the living where their
-// owner has them; only the owner picks the animation variant.
+// owner has them; only the owner picks the animation variant; a zombie set on fire burns alike
+// everywhere.
 #include "content/ContentModule.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
@@ -173,6 +174,19 @@ TEST_F(ZombieRoom, EveryPeerCountsEveryDeathOnceAndALateJoinerSeesThemAsTheyAre)
     runAllFor(0.5);
     EXPECT_EQ(kills(d), 2) << "the late joiner counts each buffered death once";
     for (Peer* p : {&a, &b, &c}) EXPECT_EQ(kills(*p), 2);
+
+    // The owner's zombie catches fire: every other peer sees it burn the same way.
+    zombie(a, ids[2])->MSG_AttackedByFire();
+    ASSERT_TRUE(runAll([&] {
+        for (Peer* p : {&b, &c, &d})
+            if (zombie(*p, ids[2])->notOnFire) return false;
+        return true;
+    }));
+    const float variation = zombie(a, ids[2])->animator->getFloat("FireVariation");
+    for (Peer* p : {&b, &c, &d}) {
+        EXPECT_TRUE(zombie(*p, ids[2])->flame->activeSelf());
+        EXPECT_EQ(zombie(*p, ids[2])->animator->getFloat("FireVariation"), variation);
+    }
 }
 
 }  // namespace
