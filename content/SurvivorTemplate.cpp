@@ -277,7 +277,6 @@ Handle<Slider> bar(Scene& scene, Transform& canvas, const char* name, float y, c
 }
 
 void addHealth(Scene& scene, Object& root, Object& body, HumanoidRig& rig) {
-    const int playerLayer = Layers::defaults().nameToLayer("Player");
     auto& health = root.addComponent<AttackHandler>();
     health.ac = body.getComponent<Animator>()->handle<Animator>();
     health.Bloods = kSurvivorBloods;
@@ -293,8 +292,9 @@ void addHealth(Scene& scene, Object& root, Object& body, HumanoidRig& rig) {
     }
 
     // Shoulder-wide volume in front of the body, live while sprinting.
+    // Off the survivors' layer: a zombie's hand touching these volumes is no blow on the body.
     Object& hull = scene.createObject("HullTrigger", &body.transform());
-    hull.setLayer(playerLayer);
+    hull.setLayer(Layers::kIgnoreRaycast);
     auto& hullBox = hull.addComponent<BoxCollider>();
     hullBox.setSize({0.8f, 1.4f, 0.6f});
     hullBox.setCenter({0.f, 0.9f, 0.45f});
@@ -318,7 +318,7 @@ void addHealth(Scene& scene, Object& root, Object& body, HumanoidRig& rig) {
         Object& toe = scene.createObject("KickPoint", &shin->transform());
         toe.transform().setLocalPosition({0.f, -0.42f, 0.08f});
         Object& volume = scene.createObject("KickVolume", &toe.transform());
-        volume.setLayer(playerLayer);
+        volume.setLayer(Layers::kIgnoreRaycast);
         auto& ball = volume.addComponent<SphereCollider>();
         ball.setRadius(0.22f);
         ball.setTrigger(true);
