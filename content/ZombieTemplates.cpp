@@ -57,9 +57,9 @@ struct PartPhysics {
 };
 
 // Masses add up to about 74 for the plain build. Colliders leave gaps between bones that are
-// not jointed to each other, so a settled body is never pressed against itself; elbow and
-// forearm are one piece to the solver (the forearm's joint is locked), and the hands are
-// chunky boxes with a short range so they come to rest flat on the ground.
+// not jointed to each other, so a settled body is never pressed against itself; elbow, forearm
+// and hand are one piece to the solver (their joints are locked), and hands and feet are
+// capsules: a box's edges on a triangle mesh flip between contact points and never rest.
 const PartPhysics kParts[kBodyPartCount] = {
     {BodyPart::Head, Shape::Sphere, {0.f, 0.13f, 0.f}, {0.11f, 0.f, 0.f}, 5.f, {-30.f, 30.f, 30.f, 18.f}},
     {BodyPart::LeftArm, Shape::Capsule, {0.f, -0.15f, 0.f}, {0.042f, 0.17f, 0.f}, 1.4f, {0.f, 0.f, 0.f, 0.f}},
@@ -73,19 +73,20 @@ const PartPhysics kParts[kBodyPartCount] = {
     {BodyPart::UpTorso, Shape::Box, {0.f, 0.14f, 0.f}, {0.38f, 0.24f, 0.22f}, 13.f, {-12.f, 22.f, 12.f, 8.f}},
     {BodyPart::LowTorso, Shape::Box, {0.f, 0.1f, 0.f}, {0.29f, 0.17f, 0.18f}, 9.f, {-12.f, 22.f, 10.f, 8.f}},
     {BodyPart::Hips, Shape::Box, {0.f, -0.01f, 0.f}, {0.32f, 0.16f, 0.2f}, 11.f, {0.f, 0.f, 0.f, 0.f}},
-    {BodyPart::LeftPalm, Shape::Box, {0.f, -0.06f, 0.01f}, {0.085f, 0.12f, 0.1f}, 0.8f, {0.f, 0.f, 0.f, 0.f}},
+    {BodyPart::LeftPalm, Shape::Capsule, {0.f, -0.06f, 0.01f}, {0.048f, 0.14f, 0.f}, 0.8f, {0.f, 0.f, 0.f, 0.f}},
     {BodyPart::LeftElbow, Shape::Sphere, kVec3Zero, {0.045f, 0.f, 0.f}, 0.8f, {-100.f, 0.f, 0.f, 0.f}},
-    {BodyPart::RightPalm, Shape::Box, {0.f, -0.06f, 0.01f}, {0.085f, 0.12f, 0.1f}, 0.8f, {0.f, 0.f, 0.f, 0.f}},
+    {BodyPart::RightPalm, Shape::Capsule, {0.f, -0.06f, 0.01f}, {0.048f, 0.14f, 0.f}, 0.8f, {0.f, 0.f, 0.f, 0.f}},
     {BodyPart::RightElbow, Shape::Sphere, kVec3Zero, {0.045f, 0.f, 0.f}, 0.8f, {-100.f, 0.f, 0.f, 0.f}},
 };
 
-// The feet ride on the lower legs as a second collider.
-constexpr Vec3 kFootCenter{0.f, -0.45f, 0.05f};
-constexpr Vec3 kFootSize{0.1f, 0.07f, 0.24f};
+// The feet ride on the lower legs as a second collider, a capsule along the foot.
+constexpr Vec3 kFootCenter{0.f, -0.445f, 0.05f};
+constexpr Vec3 kFootSize{0.045f, 0.26f, 0.f};
+constexpr int kAlongY = 1, kAlongZ = 2;
 
 bool torso(BodyPart p) { return p == BodyPart::Hips || p == BodyPart::LowTorso || p == BodyPart::UpTorso; }
 
-void addCollider(Object& o, Shape shape, const Vec3& center, const Vec3& size) {
+void addCollider(Object& o, Shape shape, const Vec3& center, const Vec3& size, int direction = kAlongY) {
     switch (shape) {
     case Shape::Box: {
         auto& c = o.addComponent<BoxCollider>();
@@ -103,7 +104,7 @@ void addCollider(Object& o, Shape shape, const Vec3& center, const Vec3& size) {
         auto& c = o.addComponent<CapsuleCollider>();
         c.setRadius(size.x);
         c.setHeight(size.y);
-        c.setDirection(1);
+        c.setDirection(direction);
         c.setCenter(center);
         break;
     }
@@ -143,10 +144,10 @@ Vec3 sizeFor(const PartPhysics& p, const ZombieBuild& k) {
     if (torso(p.part)) {
         s.x *= k.width;
         s.z *= std::min(k.depth, 1.3f);
-    } else if (p.shape != Shape::Box || p.part == BodyPart::LeftPalm || p.part == BodyPart::RightPalm) {
+    } else if (p.shape != Shape::Box) {
         // Thick arms and legs stay inside their meshes but not so thick that a bent elbow or
         // knee presses the pieces on either side of it together.
-        s.x *= p.shape == Shape::Box ? 1.f : std::min(k.limb, 1.1f);
+        s.x *= std::min(k.limb, 1.1f);
     }
     return s;
 }
@@ -159,7 +160,7 @@ void buildRagdoll(HumanoidRig& rig, const ZombieBuild& k, int waterLayer) {
         bone->setTag("Enemy");
         bone->setLayer(waterLayer);
         addCollider(*bone, p.shape, p.center, sizeFor(p, k));
-        if (p.part == BodyPart::LeftLeg || p.part == BodyPart::RightLeg) addCollider(*bone, Shape::Box, kFootCenter, kFootSize);
+        if (p.part == BodyPart::LeftLeg || p.part == BodyPart::RightLeg) addCollider(*bone, Shape::Capsule, kFootCenter, kFootSize, kAlongZ);
         bodies[idx(p.part)] = &addBody(*bone, p.mass * k.mass);
     }
     for (const PartPhysics& p : kParts) {
@@ -202,11 +203,11 @@ void buildLoosePieces(HumanoidRig& rig, const ZombieBuild& k, int looseLayer) {
         if (l.piece == LoosePiece::LeftElbow || l.piece == LoosePiece::RightElbow) {
             // Forearm and hand: the forearm sits 0.02 below the elbow, the hand 0.27.
             addCollider(*o, Shape::Capsule, shape.center + Vec3(0.f, -0.02f, 0.f), sizeFor(shape, k));
-            addCollider(*o, Shape::Box, kParts[idx(BodyPart::LeftPalm)].center + Vec3(0.f, -0.27f, 0.f),
-                        kParts[idx(BodyPart::LeftPalm)].size);
+            const PartPhysics& hand = kParts[idx(BodyPart::LeftPalm)];
+            addCollider(*o, hand.shape, hand.center + Vec3(0.f, -0.27f, 0.f), hand.size);
         } else {
             addCollider(*o, shape.shape, shape.center, sizeFor(shape, k));
-            if (l.free) addCollider(*o, Shape::Box, kFootCenter, kFootSize);
+            if (l.free) addCollider(*o, Shape::Capsule, kFootCenter, kFootSize, kAlongZ);
         }
         auto& rb = o->addComponent<RigidBody>();
         rb.setMass(l.mass * k.mass);

@@ -13,11 +13,11 @@ namespace zs {
 namespace {
 
 constexpr float kFriction = 0.6f;
-// A settled ragdoll sleeps only once every part stays under both speeds for Bullet's 2 s; hands
-// and feet pressed between a limit and the ground keep a slight tremble that lower thresholds
-// never let through.
+// A settled ragdoll sleeps only once every part stays under both speeds (averaged, see
+// SettlingWorld) for a second; hands and feet pressed between a limit and the ground keep a
+// slight tremble that lower thresholds never let through.
 constexpr float kLinearSleep = 0.8f;
-constexpr float kAngularSleep = 1.0f;
+constexpr float kAngularSleep = 1.5f;
 // Limits and linear locks correct most of their error within a step: at the soft default a foot
 // pressed past its limit by the ground is pushed back and forth by the two for good. Locked
 // angular axes keep the default, so the torque a held joint reports (and breaks at) does not
@@ -88,7 +88,58 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0,
            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
 }
 
+// The averaging window of the sleep test, how far above its thresholds a single step may go (a
+// body really thrown is awake at once), and how long a body stays calm before it may sleep.
+constexpr float kCalmWindow = 0.25f;
+constexpr float kCalmSpike = 10.f;
+constexpr float kCalmTime = 1.f;
+
+void SettlingWorld::updateActivationState(btScalar timeStep) {
+    const float blend = timeStep / (kCalmWindow + timeStep);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body) continue;
+        const int state = body->getActivationState();
+        if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
+            float lin = body->getLinearVelocity().length(), ang = body->getAngularVelocity().length();
+            const float linLimit = body->getLinearSleepingThreshold(), angLimit = body->getAngularSleepingThreshold();
+            const bool spike = lin > kCalmSpike * linLimit || ang > kCalmSpike * angLimit;
+            const int slot = body->getUserIndex();
+            if (records && slot >= 0 && size_t(slot) < records->size()) {
+                BodyRec& r = (*records)[size_t(slot)];
+                r.calmLinear += (lin - r.calmLinear) * blend;
+                r.calmAngular += (ang - r.calmAngular) * blend;
+                lin = r.calmLinear;
+                ang = r.calmAngular;
+            }
+            if (!spike && lin < linLimit && ang < angLimit)
+                body->setDeactivationTime(body->getDeactivationTime() + timeStep);
+            else
+                body->setDeactivationTime(0);
+        }
+        // The rest as Bullet does it, with the calm time above.
+        const int now = body->getActivationState();
+        const bool wantsSleeping = now != DISABLE_DEACTIVATION &&
+                                   (now == ISLAND_SLEEPING || now == WANTS_DEACTIVATION ||
+                                    body->getDeactivationTime() > kCalmTime);
+        if (wantsSleeping) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
+    }
+}
+
 PhysicsWorld::Impl::Impl() {
+    world.records = &bodies;
     world.setGravity(btVector3(0, -9.81f, 0));
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_numIterations = 10;
@@ -241,8 +292,8 @@ void PhysicsWorld::Impl::rebuildBody(uint32_t index) {
     b.comInv = principal.inverse();
 
     // Small parts (hands, feet) would get so little inertia that jointed chains jitter at a
-    // 50 Hz step and never sleep; they turn at least as sluggishly as a 10 cm ball.
-    inertia.setMax(btVector3(1, 1, 1) * (0.4f * b.def.mass * 0.01f));
+    // 50 Hz step and never sleep; they turn at least as sluggishly as a 14 cm ball.
+    inertia.setMax(btVector3(1, 1, 1) * (0.4f * b.def.mass * 0.02f));
     // Mass first: Bullet marks every zero-mass body static, which a kinematic one is not.
     if (dynamic)
         rb.setMassProps(b.def.mass, inertia);
@@ -255,6 +306,7 @@ void PhysicsWorld::Impl::rebuildBody(uint32_t index) {
         rb.setCollisionFlags(flags);
         rb.forceActivationState(ACTIVE_TAG);
         rb.setDeactivationTime(0);
+        b.calmLinear = b.calmAngular = 0.f;
         break;
     case BodyType::Kinematic:
         // Awake, a kinematic body wakes everything touching it on every step; one left in place
@@ -272,6 +324,17 @@ void PhysicsWorld::Impl::rebuildBody(uint32_t index) {
                                  : rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     rb.setAngularFactor(b.def.freezeRotation ? 0.f : 1.f);
     rb.updateInertiaTensor();
+    if (dynamic) {
+        // Continuous collision for pieces that move more than their own thickness in a step: a
+        // falling hand or foot would otherwise pass through a thin level surface and stay
+        // caught under it.
+        btVector3 lo, hi;
+        rb.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * btScalar(0.5);
+        const btScalar thin = std::max(btScalar(0.01), std::min(half.x(), std::min(half.y(), half.z())));
+        rb.setCcdMotionThreshold(thin);
+        rb.setCcdSweptSphereRadius(btScalar(0.8) * thin);
+    }
     rb.setCenterOfMassTransform(frame * principal);
     if (dynamic) {
         rb.setLinearVelocity(linVel);
