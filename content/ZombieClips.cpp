@@ -76,8 +76,10 @@ AnimationClip& newClip(std::shared_ptr<AnimationClip>& c, std::string name, floa
     return *c;
 }
 
-// Both arms reaching forward at `raise` degrees, the left lowered by armDrop, swaying with t.
-void reachingArms(AnimationClip& c, const Gait& g, float raise, float swing, float spread) {
+// Both arms reaching forward at `raise` degrees from hanging straight down in the world, on a
+// chest bent forward by `lean` (which swings hanging arms back), the left lowered by armDrop.
+void reachingArms(AnimationClip& c, const Gait& g, float raise, float lean, float swing, float spread) {
+    raise += lean;
     c.channel("leftShoulder", [g, raise, swing, spread](float t) {
         return rot(pitch(-(raise - g.armDrop) + swing * wave(t)) * roll(-spread));
     });
@@ -85,8 +87,8 @@ void reachingArms(AnimationClip& c, const Gait& g, float raise, float swing, flo
     c.channel("leftElbow", [g](float t) { return rot(pitch(-14.f + 0.2f * g.armDrop - 6.f * wave(t, 0.25f))); });
     c.channel("rightElbow", [](float t) { return rot(pitch(-16.f - 6.f * wave(t, 0.75f))); });
     // Limp wrists, fingers hooked.
-    c.channel("leftPalm", [](float t) { return rot(pitch(30.f + 6.f * wave(t))); });
-    c.channel("rightPalm", [](float t) { return rot(pitch(30.f - 6.f * wave(t))); });
+    c.channel("leftPalm", [](float t) { return rot(pitch(20.f + 6.f * wave(t))); });
+    c.channel("rightPalm", [](float t) { return rot(pitch(20.f - 6.f * wave(t))); });
 }
 
 // The hunched upper body: chest bent forward, head raised to look ahead (and lolling).
@@ -102,7 +104,7 @@ ClipPtr idleClip(const Gait& g) {
     std::shared_ptr<AnimationClip> c;
     AnimationClip& a = newClip(c, "Idle", 3.2f, true, 0.f);
     hunchedBody(a, g, 4.f, 4.f);
-    reachingArms(a, g, 0.45f * g.armRaise, 4.f, 4.f);
+    reachingArms(a, g, 0.6f * g.armRaise, g.hunch + 4.f, 4.f, 4.f);
     a.channel("hips", [g](float t) { return rot(roll(0.5f * g.sway * wave(t)), {0.f, 0.008f * wave(t) - 0.03f, 0.f}); });
     a.channel("leftUpLeg", [](float) { return rot(pitch(-8.f)); });
     a.channel("rightUpLeg", [](float) { return rot(pitch(-4.f)); });
@@ -116,7 +118,7 @@ ClipPtr walkClip(const Gait& g) {
     std::shared_ptr<AnimationClip> c;
     AnimationClip& a = newClip(c, "Walk", g.cycle, true, g.walk);
     hunchedBody(a, g, 0.f, 3.f);
-    reachingArms(a, g, g.armRaise, 8.f, 6.f);
+    reachingArms(a, g, g.armRaise, g.hunch, 8.f, 6.f);
     const float left = g.stride * (1.f - 0.45f * g.limp), right = g.stride;
     a.channel("leftUpLeg", [left](float t) { return rot(pitch(-left * wave(t) - 6.f)); });
     a.channel("rightUpLeg", [right](float t) { return rot(pitch(right * wave(t) - 6.f)); });
@@ -135,7 +137,7 @@ ClipPtr sprintClip(const Gait& g) {
     std::shared_ptr<AnimationClip> c;
     AnimationClip& a = newClip(c, "Sprint", 0.62f, true, g.sprint);
     hunchedBody(a, g, 14.f, 5.f);
-    reachingArms(a, g, g.armRaise + 8.f, 24.f, 10.f);
+    reachingArms(a, g, g.armRaise + 8.f, g.hunch + 14.f, 24.f, 10.f);
     const float s = g.stride * 1.9f;
     a.channel("leftUpLeg", [s](float t) { return rot(pitch(-s * wave(t) - 14.f)); });
     a.channel("rightUpLeg", [s](float t) { return rot(pitch(s * wave(t) - 14.f)); });
@@ -169,16 +171,16 @@ ClipPtr attackClip(const Gait& g, int type) {
         // Right arm raised high, raking down and across; the left braced forward.
         a.channel("rightShoulder", [lunge](float t) { return rot(pitch(-120.f + 75.f * lunge(t)) * roll(20.f - 30.f * lunge(t))); });
         a.channel("rightElbow", [lunge](float t) { return rot(pitch(-40.f + 30.f * lunge(t))); });
-        a.channel("leftShoulder", [g](float) { return rot(pitch(-(g.armRaise - g.armDrop)) * roll(-10.f)); });
+        a.channel("leftShoulder", [g](float) { return rot(pitch(-(g.armRaise + g.hunch - g.armDrop)) * roll(-10.f)); });
         a.channel("leftElbow", [](float) { return rot(pitch(-20.f)); });
     } else {
         // Both arms flung up and out, then clawing together and down.
         const float spread = type == 2 ? 12.f : 26.f;
         a.channel("leftShoulder", [g, lunge, spread](float t) {
-            return rot(pitch(-g.armRaise - 25.f + 30.f * lunge(t) + 0.5f * g.armDrop) * roll(-spread + spread * lunge(t)));
+            return rot(pitch(-g.armRaise - g.hunch - 25.f + 30.f * lunge(t) + 0.5f * g.armDrop) * roll(-spread + spread * lunge(t)));
         });
         a.channel("rightShoulder", [g, lunge, spread](float t) {
-            return rot(pitch(-g.armRaise - 25.f + 30.f * lunge(t)) * roll(spread - spread * lunge(t)));
+            return rot(pitch(-g.armRaise - g.hunch - 25.f + 30.f * lunge(t)) * roll(spread - spread * lunge(t)));
         });
         a.channel("leftElbow", [lunge](float t) { return rot(pitch(-30.f + 18.f * lunge(t))); });
         a.channel("rightElbow", [lunge](float t) { return rot(pitch(-30.f + 18.f * lunge(t))); });
@@ -195,8 +197,8 @@ ClipPtr hitClip(const Gait& g, bool twist) {
     auto jolt = [](float t) { return std::sin(3.14159f * std::min(1.f, t * 1.2f)); };
     a.channel("upTorso", [g, jolt, twist](float t) { return rot(pitch(0.65f * g.hunch - 30.f * jolt(t)) * yaw(twist ? 35.f * jolt(t) : 0.f)); });
     a.channel("head", [g, jolt, twist](float t) { return rot(pitch(-0.7f * g.hunch - 25.f * jolt(t)) * roll(twist ? -20.f * jolt(t) : 0.f)); });
-    a.channel("leftShoulder", [g, jolt](float t) { return rot(pitch(-g.armRaise + 50.f * jolt(t)) * roll(-30.f * jolt(t))); });
-    a.channel("rightShoulder", [g, jolt](float t) { return rot(pitch(-g.armRaise + 40.f * jolt(t)) * roll(35.f * jolt(t))); });
+    a.channel("leftShoulder", [g, jolt](float t) { return rot(pitch(-g.armRaise - g.hunch + 50.f * jolt(t)) * roll(-30.f * jolt(t))); });
+    a.channel("rightShoulder", [g, jolt](float t) { return rot(pitch(-g.armRaise - g.hunch + 40.f * jolt(t)) * roll(35.f * jolt(t))); });
     a.channel("hips", [jolt](float t) { return rot(kQuatIdentity, {0.f, -0.05f * jolt(t), -0.04f * jolt(t)}); });
     a.channel("leftLeg", [jolt](float t) { return rot(pitch(10.f + 20.f * jolt(t))); });
     a.channel("rightLeg", [jolt](float t) { return rot(pitch(10.f + 15.f * jolt(t))); });

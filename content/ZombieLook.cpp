@@ -41,11 +41,11 @@ constexpr Color kBone{0.86f, 0.82f, 0.72f, 1.f};
 // Grey-green skin a shade apart per kind; clothes dirtied toward brown-grey.
 constexpr Palette kPalettes[kZombieKindCount] = {
     /* Man: torn blue-grey work shirt, jeans */
-    {{0.50f, 0.58f, 0.44f, 1.f}, {0.36f, 0.43f, 0.33f, 1.f}, {0.38f, 0.44f, 0.50f, 1.f}, {0.27f, 0.31f, 0.35f, 1.f},
+    {{0.46f, 0.53f, 0.42f, 1.f}, {0.34f, 0.4f, 0.31f, 1.f}, {0.38f, 0.44f, 0.50f, 1.f}, {0.27f, 0.31f, 0.35f, 1.f},
      {0.55f, 0.58f, 0.6f, 1.f}, {0.2f, 0.25f, 0.37f, 1.f}, {0.14f, 0.17f, 0.26f, 1.f}, {0.22f, 0.15f, 0.1f, 1.f},
      {0.17f, 0.13f, 0.1f, 1.f}},
     /* Fat: stained vest top, brown trousers */
-    {{0.58f, 0.62f, 0.47f, 1.f}, {0.44f, 0.48f, 0.36f, 1.f}, {0.74f, 0.71f, 0.6f, 1.f}, {0.55f, 0.5f, 0.38f, 1.f},
+    {{0.53f, 0.57f, 0.44f, 1.f}, {0.4f, 0.44f, 0.33f, 1.f}, {0.7f, 0.67f, 0.56f, 1.f}, {0.55f, 0.5f, 0.38f, 1.f},
      {0.8f, 0.78f, 0.7f, 1.f}, {0.36f, 0.3f, 0.22f, 1.f}, {0.26f, 0.21f, 0.15f, 1.f}, {0.15f, 0.12f, 0.1f, 1.f},
      {0.5f, 0.5f, 0.48f, 1.f}},
     /* Soldier: olive fatigues with camouflage patches, black boots, helmet */
@@ -53,8 +53,8 @@ constexpr Palette kPalettes[kZombieKindCount] = {
      {0.45f, 0.42f, 0.29f, 1.f}, {0.31f, 0.34f, 0.21f, 1.f}, {0.21f, 0.23f, 0.14f, 1.f}, {0.08f, 0.08f, 0.08f, 1.f},
      {0.27f, 0.31f, 0.18f, 1.f}},
     /* Woman: torn maroon dress, bare legs, long dark hair */
-    {{0.6f, 0.65f, 0.55f, 1.f}, {0.45f, 0.5f, 0.42f, 1.f}, {0.48f, 0.12f, 0.16f, 1.f}, {0.32f, 0.07f, 0.1f, 1.f},
-     {0.6f, 0.2f, 0.24f, 1.f}, {0.6f, 0.65f, 0.55f, 1.f}, {0.45f, 0.5f, 0.42f, 1.f}, {0.1f, 0.08f, 0.08f, 1.f},
+    {{0.5f, 0.56f, 0.48f, 1.f}, {0.38f, 0.43f, 0.36f, 1.f}, {0.48f, 0.12f, 0.16f, 1.f}, {0.32f, 0.07f, 0.1f, 1.f},
+     {0.6f, 0.2f, 0.24f, 1.f}, {0.5f, 0.56f, 0.48f, 1.f}, {0.38f, 0.43f, 0.36f, 1.f}, {0.1f, 0.08f, 0.08f, 1.f},
      {0.12f, 0.08f, 0.06f, 1.f}},
 };
 

@@ -2,6 +2,7 @@
 
 #include "content/ContentLibrary.h"
 #include "content/HumanoidBuilder.h"
+#include "content/LevelScene.h"
 #include "content/PickupModels.h"
 #include "content/ZombieClips.h"
 #include "engine/anim/Animator.h"
@@ -432,6 +433,7 @@ void ZombieTemplates::registerTemplates(Engine& engine) {
     for (ZombieKind kind : kZombieKinds)
         t.add(std::string(kTemplateNames[int(kind)]), [kind](Scene& s) -> Object& { return build(s, kind); });
     t.add(std::string(kLootTemplate), [](Scene& s) -> Object& { return buildLoot(s); });
+    LevelScene::registerFile(engine, std::string(kLineupScene), std::string(ZS_CONTENT_DIR) + "/scenes/zombie_lineup.json");
 }
 
 }  // namespace zs

@@ -1,6 +1,7 @@
 // The zombie templates "ZMan_mult_mob", "ZFat_mult_mob", "ZSoldier_mult_mob" and
-// "ZWoman_mult_mob", created by name over the room, and the zombies' loot "ammo_lut" (an
-// ammunition box that falls where a zombie dies).
+// "ZWoman_mult_mob", created by name over the room, the zombies' loot "ammo_lut" (an
+// ammunition box that falls where a zombie dies) and the scene "zombie_lineup" that shows the
+// four kinds side by side.
 //
 // A zombie: the root (NetView first, streaming ZombieManager; ZombieNavAction) holds the compass
 // the navigation turns and the body. The body (the humanoid rig, dressed per kind) carries the
@@ -28,6 +29,8 @@ public:
     static constexpr std::array<std::string_view, kZombieKindCount> kTemplateNames = {
         "ZMan_mult_mob", "ZFat_mult_mob", "ZSoldier_mult_mob", "ZWoman_mult_mob"};
     static constexpr std::string_view kLootTemplate = "ammo_lut";
+    /// A scene with the four kinds standing side by side in front of the camera.
+    static constexpr std::string_view kLineupScene = "zombie_lineup";
     /// Blood effect template names by `bloods` index: 0 torso entry, 1 head, 2 torso exit,
     /// 3 spatter, 4 large burst, 5 fountain (stays on the wound), 6 limb, 7 spatter, 8 gore.
     static constexpr std::array<std::string_view, 9> kBloods = {

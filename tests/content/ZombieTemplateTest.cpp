@@ -223,6 +223,28 @@ TEST_F(ZombieTemplateTest, KindsDifferInBuildAndPace) {
     EXPECT_GT(ZombieClips::pace(ZombieKind::Soldier).sprint, ZombieClips::pace(ZombieKind::Man).sprint);
 }
 
+// A zombie reads as one from its pose: bent forward at the chest, arms reaching ahead.
+TEST_F(ZombieTemplateTest, StandsHunchedWithArmsReachingForward) {
+    flatGround();
+    for (std::string_view name : ZombieTemplates::kTemplateNames) {
+        SCOPED_TRACE(std::string(name));
+        ZombieManager& zm = spawn(name);
+        engine.runFrames(20);
+        Animator& anim = *zm.animator.get();
+        EXPECT_TRUE(anim.isName(0, "Idle"));
+        const Transform& body = anim.transform();
+        const Transform& chest = zm.bodies[static_cast<int>(BodyPart::UpTorso)].get()->transform();
+        const Transform& hand = zm.bodies[static_cast<int>(BodyPart::RightPalm)].get()->transform();
+        const Transform& shoulder = zm.bodies[static_cast<int>(BodyPart::RightShoulder)].get()->transform();
+        // The chest's up axis leans toward the body's forward.
+        EXPECT_GT(Dot(chest.up(), body.forward()), std::sin(10.f * kDeg2Rad));
+        // The hands hang ahead of the shoulders.
+        EXPECT_GT(Dot(hand.position() - shoulder.position(), body.forward()), 0.1f);
+        scene->destroy(zm.object());
+        engine.runFrames(1);
+    }
+}
+
 TEST_F(ZombieTemplateTest, StaysKinematicWhileAliveAndGoesLimpAtDeath) {
     flatGround();
     ZombieManager& zm = spawn("ZMan_mult_mob");
