@@ -37,7 +37,8 @@ void RagdollControl_Lite::start() {
         agent->setUpdateRotation(true);
     }
     rgs.clear();
-    for (RigidBody* rb : getComponentsInChildren<RigidBody>(true)) {
+    // The active body only: loose limbs and gore pieces wait inactive on their own terms.
+    for (RigidBody* rb : getComponentsInChildren<RigidBody>()) {
         rb->setIsKinematic(true);
         rb->setUseGravity(true);
         rgs.push_back(rb->handle<RigidBody>());

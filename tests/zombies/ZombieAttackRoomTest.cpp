@@ -1,10 +1,11 @@
 // Three games in one room of a real zs-roomd on "map_template": only the master spawns (the
-// others say so once per spawner), a survivor standing still among the zombies loses armour
-// before health and dies once, every peer sees it dead, and a dead zombie's body leaves every
+// others say so once per spawner), a survivor standing still among the master's zombies loses
+// armour before health and dies once, every peer sees it dead, and a dead zombie's body leaves every
 // peer on the room's timetable, freeing its place on the master.
 #include "content/ContentModule.h"
 #include "engine/app/AppOptions.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Object.h"
@@ -23,8 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zs {
@@ -72,6 +77,19 @@ protected:
         return p.engine.scenes().activeScene()->findObjectsOfType<ZombieManager>();
     }
 
+    /// Frames of every peer (1/60 s each, a real millisecond between) until `done` holds or
+    /// `seconds` of the first peer's game time have passed; bounded by game time, not by how
+    /// fast this machine runs three games.
+    static bool runGameTime(std::initializer_list<SessionPeer*> peers, float seconds, const std::function<bool()>& done) {
+        const float until = (*peers.begin())->engine.time().time() + seconds;
+        while (!done()) {
+            if ((*peers.begin())->engine.time().time() > until) return false;
+            for (SessionPeer* p : peers) p->engine.runFrame(1.f / 60.f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     std::vector<std::unique_ptr<TempDir>> dirs;
     std::vector<std::unique_ptr<SessionPeer>> peers;
 };
@@ -90,7 +108,18 @@ TEST_F(ZombieAttackRoom, ASurvivorAmongZombiesLosesArmourFirstDiesOnceAndEveryPe
     test::runFor(all, 1.0);
     EXPECT_EQ(log.count("Not master, no zombie spawning"), 2 * spawners) << "once per spawner on each of the two others";
 
-    // Everyone stands still; the master's waves come at them.
+    // Everyone stands still; the master's zombies gather round the last one to come.
+    SessionPeer* victimOwner = &c;
+    AttackHandler* victim = copyOf(c, c);
+    ASSERT_TRUE(victim);
+    RoomClient& master = *a.engine.service<RoomClient>();
+    const Vec3 at = victim->ac->transform().position();
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 offset(2.5f * std::cos(1.57f * i), 0.f, 2.5f * std::sin(1.57f * i));
+        ASSERT_TRUE(master.instantiate(i % 2 ? "ZFat_mult_mob" : "ZMan_mult_mob", at + offset,
+                                       LookRotation(-offset, kVec3Up)));
+    }
+    ZSpawner::shared(a.engine).zombiesTotalOnScene += 4;
     struct Track {
         AttackHandler* owner;
         bool healthBeforeArmour = false;
@@ -98,21 +127,13 @@ TEST_F(ZombieAttackRoom, ASurvivorAmongZombiesLosesArmourFirstDiesOnceAndEveryPe
     };
     std::vector<Track> tracks;
     for (SessionPeer* p : all) tracks.push_back({copyOf(*p, *p)});
-    AttackHandler* victim = nullptr;
-    SessionPeer* victimOwner = nullptr;
-    ASSERT_TRUE(test::runUntil(all, [&] {
-        for (size_t i = 0; i < tracks.size(); ++i) {
-            Track& t = tracks[i];
+    ASSERT_TRUE(runGameTime(all, 90.f, [&] {
+        for (Track& t : tracks) {
             if (t.owner->hp < t.lastHp && t.owner->armor >= 50.f) t.healthBeforeArmour = true;
             t.lastHp = t.owner->hp;
-            if (t.owner->isDead && !victim) {
-                victim = t.owner;
-                victimOwner = std::data(all)[i];
-            }
         }
-        return victim != nullptr;
-    }, 150)) << "nobody died; armour left: " << tracks[0].owner->armor << " / " << tracks[1].owner->armor << " / "
-             << tracks[2].owner->armor;
+        return victim->isDead;
+    })) << "the victim lives; armour " << victim->armor << ", health " << victim->hp;
     for (const Track& t : tracks) EXPECT_FALSE(t.healthBeforeArmour) << "health went while armour was at 50 or more";
     EXPECT_FLOAT_EQ(victim->armor, 0.f) << "the armour was gone before the health";
     EXPECT_EQ(a.engine.service<RoomClient>()->isMasterClient(), true);
@@ -120,11 +141,11 @@ TEST_F(ZombieAttackRoom, ASurvivorAmongZombiesLosesArmourFirstDiesOnceAndEveryPe
     EXPECT_EQ(ZSpawner::shared(b.engine).zSpawned, 0) << "only the master spawns";
 
     // Every peer's copy of the victim is dead, each by one death.
-    ASSERT_TRUE(test::runUntil(all, [&] {
+    ASSERT_TRUE(runGameTime(all, 10.f, [&] {
         for (SessionPeer* p : all)
             if (AttackHandler* h = copyOf(*p, *victimOwner); !h || !h->isDead) return false;
         return true;
-    }, 10));
+    }));
     test::runFor(all, 1.0);
     const int owner = victimOwner->localPlayer()->getComponent<NetView>()->ownerActor();
     EXPECT_EQ(log.count("of player " + std::to_string(owner) + " is dead"), 3);
@@ -146,7 +167,7 @@ TEST_F(ZombieAttackRoom, ADeadZombiesBodyLeavesEveryPeerAfterItSettledAndSank) {
     const double diedAt = a.engine.time().time();
     auto gone = [&](SessionPeer& p) { return p.engine.service<RoomClient>()->findView(id) == nullptr; };
     // Settling (13 s), one pass over its bodies and the sinking (1 unit at 0.005 a step).
-    ASSERT_TRUE(test::runUntil(all, [&] { return gone(a) && gone(b); }, 60));
+    ASSERT_TRUE(runGameTime(all, 30.f, [&] { return gone(a) && gone(b); }));
     EXPECT_GE(a.engine.time().time() - diedAt, 13.0 + 200 * 0.02 - 0.1);
     EXPECT_EQ(ZSpawner::shared(a.engine).zombiesTotalOnScene, onScene - 1);
 }
