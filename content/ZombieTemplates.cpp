@@ -281,7 +281,9 @@ ZombieManager::ClipList clips(const ClipLibrary* lib, const std::string& base) {
 
 void setSounds(Engine& engine, ZombieManager& zm, ZombieKind kind) {
     const ClipLibrary* lib = engine.service<ClipLibrary>();
-    const std::string voice = "zombie_" + std::string(ZombieLook::key(kind)) + "_";
+    // The man speaks the plain zombie sets; the other kinds have throats of their own.
+    const std::string voice =
+        kind == ZombieKind::Man ? std::string("zombie_") : "zombie_" + std::string(ZombieLook::key(kind)) + "_";
     zm.idleSFX = clips(lib, voice + "idle");
     zm.attackSFX = clips(lib, voice + "attack");
     zm.pursuitSFX = clips(lib, voice + "pursuit");

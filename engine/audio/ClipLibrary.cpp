@@ -274,14 +274,17 @@ constexpr VoiceRecipe kVoices[] = {
     {"player_death", 2, 1.2f, 200.f, 90.f, 700.f, 1100.f, 2500.f, 0.2f, 4.f, 0.2f, 0.2f, 0.f},
 };
 
-// The zombie kinds' throats over the zombie recipes: pitch and formant factors (a big body is
-// lower and darker, the woman higher and thinner) and extra roughness and breath.
+// The zombie kinds' throats over the zombie recipes (the man speaks them as they are): pitch and
+// formant factors (a big body is lower and darker, the woman higher and thinner) and extra
+// roughness and breath. Two takes of each, at a rate that still carries every formant, keep the
+// library small.
 struct Throat {
     const char* kind;
     float pitch, formant, rough, breath;
 };
+constexpr int kThroatTakes = 2;
+constexpr int kThroatRate = 16000;
 constexpr Throat kThroats[] = {
-    {"man", 1.f, 1.f, 0.f, 0.f},
     {"fat", 0.7f, 0.8f, 0.2f, 0.05f},
     {"soldier", 0.88f, 0.94f, 0.35f, 0.f},
     {"woman", 1.6f, 1.24f, -0.15f, 0.12f},
@@ -295,13 +298,14 @@ AudioClipPtr voice(const VoiceRecipe& r, int v, const Throat* throat = nullptr) 
     std::string name = throat ? variantName("zombie_" + std::string(throat->kind) + "_" + std::string(set), v)
                               : variantName(r.name, v);
     Rng rng(hashName(name));
-    const float rate = float(kSfxRate);
+    const int sampleRate = throat ? kThroatRate : kSfxRate;
+    const float rate = float(sampleRate);
     const float pitchScale = throat ? throat->pitch : 1.f;
     const float formant = throat ? throat->formant : 1.f;
     const float rough = r.rough + (throat ? throat->rough : 0.f);
     const float breath = r.noise + (throat ? throat->breath : 0.f);
     float shift = 1.f + 0.07f * float(v - 1);
-    auto s = silence(r.length * (1.f + 0.05f * float(v)), kSfxRate);
+    auto s = silence(r.length * (1.f + 0.05f * float(v)), sampleRate);
     float len = float(s.size()) / rate;
     Biquad f1 = Biquad::bandpass(r.f1 * shift * formant, 5.f, rate), f2 = Biquad::bandpass(r.f2 * shift * formant, 6.f, rate),
            f3 = Biquad::bandpass(r.f3 * shift * formant, 8.f, rate);
@@ -320,7 +324,7 @@ AudioClipPtr voice(const VoiceRecipe& r, int v, const Throat* throat = nullptr) 
         env *= 1.f - r.tremoloDepth * (0.5f + 0.5f * sinCycles(r.tremoloHz * t));
         s[i] = y * env;
     }
-    return finish(std::move(name), std::move(s), kSfxRate, 0.85f);
+    return finish(std::move(name), std::move(s), sampleRate, 0.85f);
 }
 
 // Bullets in zombie flesh: wet thuds (0, 1), a thud with a cracking bone (2, 3) and the heavy
@@ -502,7 +506,8 @@ void ClipLibrary::synthesizeStandard() {
         const std::string_view name = r.name;
         if (name.substr(0, kZombiePrefix.size()) != kZombiePrefix || name == "zombie_death") continue;
         for (const Throat& throat : kThroats)
-            for (int v = 0; v < r.variants; ++v) jobs.push_back([&r, v, &throat] { return voice(r, v, &throat); });
+            for (int v = 0; v < std::min(r.variants, kThroatTakes); ++v)
+                jobs.push_back([&r, v, &throat] { return voice(r, v, &throat); });
     }
     for (int v = 0; v < 6; ++v) jobs.push_back([v] { return fleshHit(v); });
     for (int v = 0; v < 3; ++v) jobs.push_back([v] { return explosion(v); });
