@@ -24,6 +24,7 @@
 #include "net/NetView.h"
 #include "zombies/RagdollControl_Lite.h"
 #include "zombies/ZAttackTrigger.h"
+#include "zombies/ZSpawner.h"
 #include "zombies/ZombieManager.h"
 #include "zombies/ZombieNavAction.h"
 
@@ -348,6 +349,9 @@ Object& ZombieTemplates::build(Scene& scene, ZombieKind kind) {
     body.addComponent<ZombieLocomotion>().navAgent = agent.handle<NavAgent>();
     auto& ragdoll = body.addComponent<RagdollControl_Lite>();
     ragdoll.ragdollRendererHips = rig.fullSkin;
+    // The one-piece skin is drawn (or casts the shadow) whole or damaged: it tells when the
+    // zombie is on screen.
+    rig.fullSkin.get()->addComponent<ZVisibilityDetect>();
     auto* shadow = body.getComponent<BlobShadow>();
     if (shadow) shadow->setRadius(0.42f * k.width);
 

@@ -6,9 +6,10 @@
 // A zombie: the root (NetView first, streaming ZombieManager; ZombieNavAction) holds the compass
 // the navigation turns and the body. The body (the humanoid rig, dressed per kind) carries the
 // Animator (one of the kind's controller variants, root motion), ZombieLocomotion, the NavAgent,
-// RagdollControl_Lite and the blob shadow. Each of its sixteen bones has a rigidbody (kinematic
-// while alive) with colliders, tagged "Enemy" on layer "Water", jointed to its parent bone by a
-// ConfigurableJoint; the hands carry ZAttackTrigger volumes. The loose limbs ride on their bones,
+// RagdollControl_Lite and the blob shadow; ZVisibilityDetect rides on the one-piece skin. Each of
+// its sixteen bones has a rigidbody (kinematic while alive) with colliders, tagged "Enemy" on
+// layer "Water", jointed to its parent bone by a ConfigurableJoint; the hands carry
+// ZAttackTrigger volumes. The loose limbs ride on their bones,
 // inactive, jointed to what they hang from; the gore pieces sit in the belly, the flame on the
 // chest, the voice's audio source on the head.
 #pragma once

@@ -29,6 +29,7 @@
 #include "net/NetView.h"
 #include "zombies/RagdollControl_Lite.h"
 #include "zombies/ZAttackTrigger.h"
+#include "zombies/ZSpawner.h"
 #include "zombies/ZombieManager.h"
 #include "zombies/ZombieNavAction.h"
 #include "zombies/ZombiesModule.h"
@@ -121,6 +122,7 @@ TEST_F(ZombieTemplateTest, EveryKindIsWiredAsTheZombieExpects) {
             EXPECT_NE(zm.bodySkins[i].get()->getComponent<MeshRenderer>(), nullptr) << i;
         }
         ASSERT_NE(zm.fullSkin.get(), nullptr);
+        EXPECT_NE(zm.fullSkin.get()->getComponent<ZVisibilityDetect>(), nullptr);
         ASSERT_NE(zm.hair_Skin.get(), nullptr);
 
         // Loose limbs: inactive, each with a body and a joint to hold on with.

@@ -572,6 +572,8 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
     uint32_t index = allocate<BodyRec>(impl_->bodies, impl_->freeBodies);
     BodyRec& b = impl_->bodies[index];
     b.def = def;
+    b.stepped = false;
+    b.calmLinear = b.calmAngular = 0.f;
     if (!(def.mass > 0.f)) {
         logError("Rigid body mass must be above 0, got ", def.mass, "; using 1");
         b.def.mass = 1.f;
@@ -666,6 +668,13 @@ void PhysicsWorld::setTransform(BodyId id, const Vec3& position, const Quat& rot
     if (b->def.type == BodyType::Kinematic) {
         b->rb->setWorldTransform(t);  // velocity follows from the interpolation frame
         b->rb->activate(true);
+        if (!b->stepped) {
+            // Placed before its first step (made, then put where it belongs): it did not travel
+            // there, and a ragdoll switched to dynamic would keep that speed.
+            b->rb->setInterpolationWorldTransform(t);
+            b->rb->setLinearVelocity(btVector3(0, 0, 0));
+            b->rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
     } else {
         b->rb->setCenterOfMassTransform(t);
         if (b->def.type == BodyType::Dynamic) b->rb->activate(true);

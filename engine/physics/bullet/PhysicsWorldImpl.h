@@ -56,6 +56,7 @@ struct BodyRec {
     uint32_t childLayers = 0;        // union of the children's layer bits
     btTransform sweepStart = btTransform::getIdentity();  // centre-of-mass transform before the current step
     float calmLinear = 0.f, calmAngular = 0.f;  // speeds averaged for the sleep test
+    bool stepped = false;                        // has been through a step of the world
 };
 
 /// Bullet's world with a steadier sleep test: a body counts as still while its speeds, averaged

@@ -427,6 +427,26 @@ TEST_F(PhysicsWorldTest, BodyRestsOnMeshFloorAndSleeps) {
     EXPECT_FALSE(world.isSleeping(b));
 }
 
+// A kinematic body made and then put in its place before any step did not travel there: turned
+// dynamic (a ragdoll taking over), it must not fly off with the speed of that jump. Moved after
+// a step, it keeps the speed of the move.
+TEST_F(PhysicsWorldTest, KinematicBodyPlacedBeforeItsFirstStepHasNoSpeed) {
+    BodyId placed = body(BodyType::Kinematic, {});
+    sphere(placed, 0.1f);
+    world.setTransform(placed, {0, 5, 3}, kQuatIdentity);
+    steps(1);
+    world.setBodyType(placed, BodyType::Dynamic);
+    EXPECT_LT(Magnitude(world.linearVelocity(placed)), 0.5f);
+
+    BodyId moved = body(BodyType::Kinematic, {5, 5, 0});
+    sphere(moved, 0.1f);
+    steps(1);
+    world.setTransform(moved, {5, 5, 0.1f}, kQuatIdentity);
+    steps(1);
+    world.setBodyType(moved, BodyType::Dynamic);
+    EXPECT_NEAR(world.linearVelocity(moved).z, 0.1f / kDt, 0.5f);
+}
+
 // A ragdoll turned kinematic once asleep must not keep the bodies lying on it awake; moving it
 // again still wakes them.
 TEST_F(PhysicsWorldTest, StillKinematicBodyLetsBodiesOnItSleep) {
