@@ -120,13 +120,18 @@ TEST_F(ZombieAttackRoom, ASurvivorAmongZombiesLosesArmourFirstDiesOnceAndEveryPe
                                        LookRotation(-offset, kVec3Up)));
     }
     ZSpawner::shared(a.engine).zombiesTotalOnScene += 4;
+    // A survivor that has been through a fight already (the whole run of blows from full
+    // armour is the health test's): armour still in the top band, a third of its health.
+    victim->armor = 60.f;
+    victim->hp = 30.f;
+    victim->refreshArmorHealth();
     struct Track {
         AttackHandler* owner;
         bool healthBeforeArmour = false;
-        float lastHp = 100.f;
+        float lastHp;
     };
     std::vector<Track> tracks;
-    for (SessionPeer* p : all) tracks.push_back({copyOf(*p, *p)});
+    for (SessionPeer* p : all) tracks.push_back({copyOf(*p, *p), false, copyOf(*p, *p)->hp});
     ASSERT_TRUE(runGameTime(all, 90.f, [&] {
         for (Track& t : tracks) {
             if (t.owner->hp < t.lastHp && t.owner->armor >= 50.f) t.healthBeforeArmour = true;
