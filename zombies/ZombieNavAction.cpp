@@ -115,6 +115,9 @@ Routine ZombieNavAction::searchRoutine() {
 
 Routine ZombieNavAction::sightRoutine() {
     co_await waitSeconds(1.f);
+    // A zombie killed in its first second lies as a ragdoll: its agent must stay off, or it
+    // would pin the body to the path.
+    if (zombieDead()) co_return;
     if (NavAgent* agent = navAgent.get()) agent->setEnabled(true);
     for (;;) {
         if (zombieDead()) co_return;

@@ -104,10 +104,11 @@ int run(int frames) {
         std::vector<Corpse> corpses;
         for (int i = 0; i < 20; ++i) {
             const bool chaser = i < 10;
-            // Chasers come from both ends of the street; the dead fall near the survivors.
+            // Chasers come from both ends of the street; the dead lie further along it, out of the fight
+            // (a kicked zombie bursts and would throw them about).
             const float side = i % 2 ? 1.f : -1.f;
             const Vec3 at = chaser ? centre + Vec3(side * (14.f + 2.f * i), 0.f, -2.f + 0.4f * i)
-                                   : centre + Vec3(side * (3.f + 1.6f * (i - 10)), 0.f, -5.5f);
+                                   : centre + Vec3(52.f + 2.5f * (i - 10), 0.f, side * 1.5f - 2.f);
             Object* z = rc.instantiate(kKinds[i % 4], at, LookRotation(Normalized(centre - at), kVec3Up));
             ZombieManager* zm = z ? z->getComponentInChildren<ZombieManager>(true) : nullptr;
             if (!zm) {

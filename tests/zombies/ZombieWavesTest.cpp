@@ -282,5 +282,18 @@ TEST_F(ZombieSightTest, TheRagdollTakesTheBodyInThePhysicsStepAfterTheDeathAndTh
     EXPECT_EQ(waves().zombiesTotalOnScene, 0);
 }
 
+TEST_F(ZombieSightTest, AZombieKilledInItsFirstSecondLiesStillUnderItsAgent) {
+    ASSERT_TRUE(survivor());
+    ZombieNavAction* nav = zombieAt(survivorAt() + Vec3(8.f, 0.f, 0.f), {-1.f, 0.f, 0.f});
+    ASSERT_TRUE(nav);
+    seconds(0.3f);
+    nav->zm->SetDead();
+    seconds(0.1f);
+    const uint64_t version = nav->ragdoll_root->transform().version();
+    seconds(2.f);
+    EXPECT_FALSE(nav->navAgent->enabled()) << "the agent the sight would switch on at 1 s stays off";
+    EXPECT_EQ(nav->ragdoll_root->transform().version(), version) << "nothing drags the body's root along";
+}
+
 }  // namespace
 }  // namespace zs
