@@ -27,6 +27,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "net/NetView.h"
+#include "weapons/GunShootingBase.h"
 #include "zombies/RagdollControl_Lite.h"
 #include "zombies/ZAttackTrigger.h"
 #include "zombies/ZSpawner.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -207,6 +209,65 @@ TEST_F(ZombieTemplateTest, ControllerVariantsSpeakTheZombieVocabulary) {
         EXPECT_EQ(distinct.size(), zm.animVariants.size());
         scene->destroy(zm.object());
     }
+}
+
+// The parameters the zombie's code sets lead to the states that show them.
+TEST_F(ZombieTemplateTest, ParametersLeadToTheirStates) {
+    flatGround();
+    struct Case {
+        const char* what;
+        std::function<void(Animator&)> set;
+        const char* state;
+    };
+    const Case kCases[] = {
+        {"walking", [](Animator& a) { a.setFloat("Speed", 1.f); }, "Walk"},
+        {"sprinting", [](Animator& a) { a.setFloat("Speed", 1.f), a.setBool("Sprint", true); }, "Sprint"},
+        {"third attack", [](Animator& a) { a.setFloat("AttackType", 2.f), a.setBool("Attack", true); }, "Attack2"},
+        {"flinch", [](Animator& a) { a.setFloat("hitRandom", -1.f), a.setTrigger("hitFlag"); }, "HitA"},
+        {"legless", [](Animator& a) { a.setBool("crowing", true); }, "Crawl"},
+        {"legless attack", [](Animator& a) { a.setBool("crowing", true), a.setBool("Attack", true); }, "CrawlAttack"},
+        {"burning", [](Animator& a) { a.setFloat("FireVariation", 1.f), a.setTrigger("FireAttack"); }, "BurnB"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ZombieManager& zm = spawn("ZSoldier_mult_mob");
+        // Without a survivor the navigation reports no one near and the manager holds "Attack" down.
+        zm.object().getComponent<ZombieNavAction>()->setEnabled(false);
+        engine.runFrames(3);
+        Animator& anim = *zm.animator.get();
+        c.set(anim);
+        engine.runFrames(30);
+        EXPECT_TRUE(anim.isName(0, c.state));
+        scene->destroy(zm.object());
+        engine.runFrames(1);
+    }
+    // A burning zombie does not flinch.
+    ZombieManager& zm = spawn("ZMan_mult_mob");
+    engine.runFrames(3);
+    Animator& anim = *zm.animator.get();
+    anim.setTrigger("FireAttack");
+    engine.runFrames(20);
+    anim.setTrigger("hitFlag");
+    engine.runFrames(5);
+    EXPECT_TRUE(anim.isName(0, "BurnA"));
+}
+
+// The death clip's event drops the loot where the zombie falls, once.
+TEST_F(ZombieTemplateTest, TheDeathClipDropsTheLootOnce) {
+    flatGround();
+    GunShootingBase::shared(engine).lutPossibility = 1.f;
+    ZombieManager& zm = spawn("ZWoman_mult_mob");
+    engine.runFrames(3);
+    auto loot = [&] {
+        int n = 0;
+        for (const auto& o : scene->objects())
+            if (!o->isDestroyed() && o->tag() == "weaponLut") ++n;
+        return n;
+    };
+    zm.animator.get()->setTrigger("Dead");
+    engine.runFrames(60);
+    EXPECT_TRUE(zm.animator.get()->isName(0, "Death"));
+    EXPECT_EQ(loot(), 1);
 }
 
 // What the kinds look like differs where a player sees it: width, height and pace.
