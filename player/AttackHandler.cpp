@@ -24,7 +24,6 @@ namespace zs {
 
 namespace {
 constexpr float kBlowPause = 0.1f;
-constexpr float kReplicaBlowBlood = 0.5f;
 constexpr int kHitVariants = 4;
 constexpr float kBloodLife = 3.f;
 constexpr float kBigBloodLife = 5.f;
@@ -163,9 +162,8 @@ Routine AttackHandler::AttackInProgressCo(Handle<Object> source) {
         applyZombieBlow();
         refreshArmorHealth();
         logInfo("Zombie blow on ", object().name(), ": armour ", armor, ", health ", hp);
-    } else if (isLocalHuman()) {
-        if (BloodOverlay* overlay = bloodOverlay()) overlay->addAmount(kReplicaBlowBlood);
     }
+    // Elsewhere the survivor is another player's: this peer's screen stays clear of its wounds.
     playRandom(hurtSounds);
     co_await waitSeconds(kBlowPause);
 
