@@ -376,8 +376,9 @@ TEST_F(ZombieTemplateTest, RagdollsSleepWithinFiveSecondsOnTheLevelMesh) {
         if (!hit || hit->normal.y < 0.95f) return std::nullopt;
         return hit->point;
     };
+    // Along the street first, where the fighting is, then the yards beside it.
     for (int i = 0; spots.size() < 20 && i < 2000; ++i) {
-        const Vec3 at(-40.f + float(i % 40) * 2.f, 0.f, -20.f + float(i / 40) * 2.f);
+        const Vec3 at(-40.f + float(i % 40) * 2.f, 0.f, -3.f + float(i / 40) * 3.f);
         auto centre = groundAt(at);
         if (!centre || centre->y > 1.f) continue;  // the street and yards, not the roofs
         bool flat = true;

@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zs {
@@ -86,6 +87,50 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0,
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
     return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
+}
+
+// Contacts on very long triangles are too imprecise for a body to come to rest on them (a street
+// of two 240 m triangles keeps every ragdoll on it trembling); such triangles are split, along
+// their longest edge, until no edge is longer than this.
+constexpr float kMaxMeshEdge = 2.f;
+
+// Fills `verts` and `tris` with `m`'s triangles split down to kMaxMeshEdge; false (and nothing
+// filled) when no triangle needs it. Each piece keeps its triangle's winding.
+static bool splitLongTriangles(const PhysicsMesh& m, std::vector<Vec3>& verts, std::vector<uint32_t>& tris) {
+    const float limit = kMaxMeshEdge * kMaxMeshEdge;
+    auto longest = [&](const std::vector<Vec3>& v, uint32_t a, uint32_t b, uint32_t c) {
+        return std::max({SqrMagnitude(v[b] - v[a]), SqrMagnitude(v[c] - v[b]), SqrMagnitude(v[a] - v[c])});
+    };
+    bool needed = false;
+    for (size_t t = 0; t + 2 < m.indices.size() && !needed; t += 3)
+        needed = longest(m.vertices, m.indices[t], m.indices[t + 1], m.indices[t + 2]) > limit;
+    if (!needed) return false;
+    verts = m.vertices;
+    tris.clear();
+    std::vector<std::array<uint32_t, 3>> todo;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        todo.push_back({m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+        while (!todo.empty()) {
+            const std::array<uint32_t, 3> tri = todo.back();
+            todo.pop_back();
+            int edge = 0;
+            float best = -1.f;
+            for (int k = 0; k < 3; ++k) {
+                const float l = SqrMagnitude(verts[tri[(k + 1) % 3]] - verts[tri[k]]);
+                if (l > best) best = l, edge = k;
+            }
+            if (best <= limit) {
+                tris.insert(tris.end(), tri.begin(), tri.end());
+                continue;
+            }
+            const uint32_t a = tri[edge], b = tri[(edge + 1) % 3], c = tri[(edge + 2) % 3];
+            const uint32_t mid = uint32_t(verts.size());
+            verts.push_back((verts[a] + verts[b]) * 0.5f);
+            todo.push_back({a, mid, c});
+            todo.push_back({mid, b, c});
+        }
+    }
+    return true;
 }
 
 // The averaging window of the sleep test, how far above its thresholds a single step may go (a
@@ -401,12 +446,13 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::makeShape(ShapeRec& s) {
             entry = std::make_unique<MeshEntry>();
             entry->mesh = d.mesh;
             const PhysicsMesh& m = *d.mesh;
+            const bool split = splitLongTriangles(m, entry->vertices, entry->indices);
+            const std::vector<Vec3>& verts = split ? entry->vertices : m.vertices;
+            const std::vector<uint32_t>& tris = split ? entry->indices : m.indices;
             entry->array = std::make_unique<btTriangleIndexVertexArray>(
-                int(m.indices.size() / 3),
-                reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
-                int(3 * sizeof(uint32_t)), int(m.vertices.size()),
-                reinterpret_cast<btScalar*>(const_cast<Vec3*>(m.vertices.data())),
-                int(sizeof(Vec3)));
+                int(tris.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(tris.data())),
+                int(3 * sizeof(uint32_t)), int(verts.size()),
+                reinterpret_cast<btScalar*>(const_cast<Vec3*>(verts.data())), int(sizeof(Vec3)));
             entry->shape = std::make_unique<btBvhTriangleMeshShape>(entry->array.get(), true);
         }
         ++entry->users;

@@ -20,6 +20,9 @@ constexpr int kMarkNoShape = 2;  // dynamic body without solid shapes: moves, to
 
 struct MeshEntry {
     std::shared_ptr<const PhysicsMesh> mesh;
+    // The triangles Bullet sees when the mesh's own were too long (split copies), else empty.
+    std::vector<Vec3> vertices;
+    std::vector<uint32_t> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
     int users = 0;
