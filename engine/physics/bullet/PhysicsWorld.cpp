@@ -107,12 +107,12 @@ static bool splitLongTriangles(const PhysicsMesh& m, std::vector<Vec3>& verts, s
     if (!needed) return false;
     verts = m.vertices;
     tris.clear();
-    std::vector<std::array<uint32_t, 3>> todo;
+    std::vector<std::array<uint32_t, 3>> pending;
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        todo.push_back({m.indices[t], m.indices[t + 1], m.indices[t + 2]});
-        while (!todo.empty()) {
-            const std::array<uint32_t, 3> tri = todo.back();
-            todo.pop_back();
+        pending.push_back({m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+        while (!pending.empty()) {
+            const std::array<uint32_t, 3> tri = pending.back();
+            pending.pop_back();
             int edge = 0;
             float best = -1.f;
             for (int k = 0; k < 3; ++k) {
@@ -126,8 +126,8 @@ static bool splitLongTriangles(const PhysicsMesh& m, std::vector<Vec3>& verts, s
             const uint32_t a = tri[edge], b = tri[(edge + 1) % 3], c = tri[(edge + 2) % 3];
             const uint32_t mid = uint32_t(verts.size());
             verts.push_back((verts[a] + verts[b]) * 0.5f);
-            todo.push_back({a, mid, c});
-            todo.push_back({mid, b, c});
+            pending.push_back({a, mid, c});
+            pending.push_back({mid, b, c});
         }
     }
     return true;
