@@ -58,15 +58,11 @@ void ZombieManager::awake() {
     // 2.
     if (Object* head = headForSound.get()) currentSound = Handle<AudioSource>(head->getComponent<AudioSource>());
     // 3. The owner picks the variant for every peer, later joiners too.
-    // In a room the message goes out at start: the room learns of the zombie only once its
-    // creation returns, and drops messages for objects it does not know.
+    // It is applied at start: in a room the room learns of the zombie only once its creation
+    // returns (and drops messages for objects it does not know), and the body's animator wakes
+    // after this root.
     const int t = random().range(0, std::max<int>(1, static_cast<int>(animVariants.size())));
-    if (owned() && !animVariants.empty()) {
-        const NetView* view = netView.get();
-        const RoomClient* client = engine().service<RoomClient>();
-        if (view && client && client->inRoom()) variantToSend_ = t;
-        else RPC_SetAnimVariant(t);
-    }
+    if (owned() && !animVariants.empty()) variantToSend_ = t;
     // 4.
     if (Animator* anim = animator.get()) {
         syncData.pos = anim->transform().position();
@@ -136,9 +132,12 @@ void ZombieManager::awake() {
 
 void ZombieManager::start() {
     if (variantToSend_ < 0) return;
-    if (NetView* view = netView.get())
-        view->rpc("RPC_SetAnimVariant", RpcTarget::AllBuffered, {Value(int32_t(variantToSend_))});
+    const int t = variantToSend_;
     variantToSend_ = -1;
+    NetView* view = netView.get();
+    const RoomClient* client = engine().service<RoomClient>();
+    if (view && client && client->inRoom()) view->rpc("RPC_SetAnimVariant", RpcTarget::AllBuffered, {Value(int32_t(t))});
+    else RPC_SetAnimVariant(t);
 }
 
 void ZombieManager::SetShadowDir() { shadowLightDir = sunDirection; }

@@ -218,17 +218,17 @@ TEST_F(ZombieDamage, ASniperRoundIntoALimbBeforeTheTorsoBurstsTheZombie) {
 }
 
 TEST_F(ZombieDamage, ASniperRoundHopsToTheNextZombieInLineAfterAFifthOfASecond) {
+    // Head high, so the round passes over the front zombie's torso and meets the next head in
+    // line (a round through a torso bursts the body and goes on from wherever its parts fly).
     ZombieManager& front = spawn({0.f, 0.f, 3.f});
     ZombieManager& back = spawn({0.f, 0.f, 6.f});
     runFrames(2);
-    const Vec3 chest = partBody(front, P::UpTorso).position();
-    front.BulletImpact(chest - Vec3(0.f, 0.f, 5.f), chest, partBody(front, P::UpTorso).object().handle(), 50,
-                       kVec3Back);
+    const Vec3 head = partBody(front, P::Head).position();
+    front.BulletImpact(head - Vec3(0.f, 0.f, 5.f), head, partBody(front, P::Head).object().handle(), 50, kVec3Back);
     runFrames(3);
-    EXPECT_TRUE(front.isDead);
-    EXPECT_FALSE(back.isDead);
-    ASSERT_TRUE(runUntil([&] { return back.isDead; }, 0.5f));
-    EXPECT_EQ(back.lastWeaponType, 50);
+    EXPECT_EQ(back.lastWeaponType, 0) << "not before the hop";
+    ASSERT_TRUE(runUntil([&] { return back.lastWeaponType == 50; }, 0.5f));
+    EXPECT_EQ(back.health, 99.f) << "one hit";
 }
 
 TEST_F(ZombieDamage, AZombieTakesOneExplosionOfAnyKind) {
