@@ -16,11 +16,14 @@
 #include "content/SurvivorTemplate.h"
 #include "content/TouchControlsView.h"
 #include "content/WeaponModels.h"
+#include "content/ZombieClips.h"
+#include "content/ZombieTemplates.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "player/PlayerModule.h"
 #include "session/SessionModule.h"
+#include "zombies/ZombiesModule.h"
 
 namespace zs {
 
@@ -35,13 +38,16 @@ void registerContentTypes() {
     TypeRegistry::registerType<OrbitCameraController>();
     TypeRegistry::registerType<SurvivorAimPose>();
     TypeRegistry::registerType<TouchControlsView>();
+    TypeRegistry::registerType<ZombieLocomotion>();
 }
 
 void registerContent(Engine& engine) {
     registerContentTypes();
-    // The survivor's and the session's components, which the templates and level files use.
+    // The survivor's, the session's and the zombies' components, which the templates and level
+    // files use.
     registerPlayerTypes();
     registerSessionTypes();
+    registerZombieTypes();
     ContentLibrary::of(engine);
     engine.templates().add("humanoid_survivor",
                            [](Scene& s) -> Object& { return HumanoidBuilder::build(s, HumanoidLook::survivor(), "Survivor"); });
@@ -51,6 +57,7 @@ void registerContent(Engine& engine) {
     PickupModels::registerTemplates(engine);
     EffectTemplates::registerTemplates(engine);
     SurvivorTemplate::registerTemplates(engine);
+    ZombieTemplates::registerTemplates(engine);
     DemoScene::registerScene(engine);
     MapTemplateScene::registerScene(engine);
 }

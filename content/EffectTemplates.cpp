@@ -242,6 +242,19 @@ std::vector<std::pair<std::string, Maker>> makers() {
     fountain.duration = 4.f;
     out.push_back(bloodFx("fx_blood_fountain", fountain, 6.f));
     out.push_back(bloodFx("fx_blood_limb", blood(22, 1.f, 3.5f, 25.f)));
+    // A fine mist of droplets thrown wide, for small hits.
+    ParticleSettings spatter = blood(26, 0.6f, 2.2f, 70.f);
+    spatter.startSize = {0.02f, 0.05f};
+    spatter.startLifetime = {0.25f, 0.6f};
+    out.push_back(bloodFx("fx_blood_spatter", spatter, 2.f));
+    // A severed limb or neck pumping blood in spurts; it rides on the wound and dries up after
+    // a while.
+    ParticleSettings stump = blood(0, 1.4f, 3.f, 8.f);
+    stump.duration = 0.7f;
+    stump.looping = true;
+    stump.bursts = {{0.f, 9}, {0.25f, 4}};
+    stump.rateOverTime = 10.f;
+    out.push_back(bloodFx("fx_blood_stump", stump, 12.f));
     ParticleSettings gore = blood(28, 0.8f, 2.5f, 50.f);
     gore.startSize = {0.05f, 0.12f};
     gore.startColor = {0.55f, 0.06f, 0.05f, 1.f};

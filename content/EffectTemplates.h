@@ -3,7 +3,9 @@
 //
 //   blood:  "fx_blood_entry", "fx_blood_head", "fx_blood_exit" (short sprays), "fx_blood_burst"
 //           (large burst, removes itself), "fx_blood_fountain" (a jet that keeps flowing for a
-//           few seconds, removes itself), "fx_blood_limb" (limb spray), "fx_blood_gore" (chunks)
+//           few seconds, removes itself), "fx_blood_limb" (limb spray), "fx_blood_gore" (chunks),
+//           "fx_blood_spatter" (a wide mist), "fx_blood_stump" (a wound pumping in spurts for a
+//           while, then removes itself)
 //   fire:   "fx_fire" (looping flames with a warm point light), "fx_smoke" (looping smoke),
 //           "fx_campfire" (logs, flames, embers, smoke and light), "fx_explosion" (removes itself)
 //   guns:   "fx_muzzle_flash", and "fx_impact_<surface>" for each surface name ("fx_impact_metal"

@@ -4,6 +4,7 @@
 #include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Layers.h"
+#include "engine/render/BloodOverlay.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Vignette.h"
 #include "engine/scene/Engine.h"
@@ -39,6 +40,8 @@ void MapTemplateScene::registerScene(Engine& engine) {
         cam.setFarClipPlane(260.f);
         // On and at rest; the survivor's aiming eases its intensity.
         o.addComponent<Vignette>().setIntensity(0.f);
+        // Clear until the survivor is hurt.
+        o.addComponent<BloodOverlay>();
         // Effects, zombie parts and loose limbs drop out before the buildings do.
         auto& clip = o.addComponent<CamClippingDistances>();
         clip.layerDistances.assign(Layers::kCount, 0.f);

@@ -7,6 +7,10 @@
 #include "content/TouchControlsView.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipLibrary.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/CharacterBody.h"
 #include "engine/physics/Layers.h"
 #include "engine/render/MeshBuilder.h"
@@ -16,12 +20,15 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "net/NetView.h"
+#include "player/AttackHandler.h"
 #include "player/CameraSFXProcessor.h"
 #include "player/PlayerAnimIK.h"
 #include "player/PlayerMovement.h"
 #include "player/ZPlayerInput.h"
+#include "zombies/ZKickHandler.h"
 
 #include <string>
 #include <vector>
@@ -241,6 +248,84 @@ void recolour(HumanoidRig& rig, SurvivorTemplate::Look look, SurvivorPalette& pa
     }
 }
 
+
+// ---- health: the bars above the head, cries, blood and the kick ---------------------------------
+
+// Blood shown where a survivor is hit: short sprays by weapon (0..3), the sniper's extra burst (4)
+// and the fountain of a body already dead (5).
+const std::vector<std::string> kSurvivorBloods = {"fx_blood_entry", "fx_blood_limb", "fx_blood_head",
+                                                  "fx_blood_exit", "fx_blood_burst", "fx_blood_fountain"};
+
+Handle<Slider> bar(Scene& scene, Transform& canvas, const char* name, float y, const Color& fill) {
+    Object& back = scene.createObject(name, &canvas);
+    auto& backImg = back.addComponent<Image>();
+    backImg.color = {0.05f, 0.05f, 0.05f, 0.75f};
+    backImg.raycastTarget = false;
+    rect(back, {0.5f, 0.5f}, {0.f, y}, {100.f, 9.f});
+    Object& area = scene.createObject("Fill", &back.transform());
+    auto& fillImg = area.addComponent<Image>();
+    fillImg.color = fill;
+    fillImg.raycastTarget = false;
+    RectTransform& fr = rect(area, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f});
+    fr.anchorMax = {1.f, 1.f};
+    auto& slider = back.addComponent<Slider>();
+    slider.fillRect = fr.handle<RectTransform>();
+    slider.setInteractable(false);
+    slider.setRange(0.f, 1.f);
+    slider.setValueWithoutNotify(1.f);
+    return slider.handle<Slider>();
+}
+
+void addHealth(Scene& scene, Object& root, Object& body, HumanoidRig& rig) {
+    auto& health = root.addComponent<AttackHandler>();
+    health.ac = body.getComponent<Animator>()->handle<Animator>();
+    health.Bloods = kSurvivorBloods;
+    if (const ClipLibrary* clips = scene.engine().service<ClipLibrary>()) {
+        health.hurtSounds = clips->variants("player_hurt");
+        health.deathSounds = clips->variants("player_death");
+    }
+    if (Object* head = rig.bone(BodyPart::Head)) {
+        Object& voice = scene.createObject("Voice", &head->transform());
+        auto& source = voice.addComponent<AudioSource>();
+        source.spatialBlend = 1.f;
+        health.hurtSource = source.handle<AudioSource>();
+    }
+
+    // Shoulder-wide volume in front of the body, live while sprinting.
+    // Off the survivors' layer: a zombie's hand touching these volumes is no blow on the body.
+    Object& hull = scene.createObject("HullTrigger", &body.transform());
+    hull.setLayer(Layers::kIgnoreRaycast);
+    auto& hullBox = hull.addComponent<BoxCollider>();
+    hullBox.setSize({0.8f, 1.4f, 0.6f});
+    hullBox.setCenter({0.f, 0.9f, 0.45f});
+    hullBox.setTrigger(true);
+    health.hullTrigger = hullBox.handle<Collider>();
+
+    // The world panel above the head: health over armour, shown for the other survivors.
+    Object& panel = scene.createObject("HealthCanvas", &body.transform());
+    panel.transform().setLocalPosition({0.f, 2.15f, 0.f});
+    panel.transform().setLocalScale(Vec3(0.008f));
+    auto& canvas = panel.addComponent<Canvas>();
+    canvas.renderMode = RenderMode::WorldSpace;
+    rect(panel, {0.5f, 0.5f}, {0.f, 0.f}, {110.f, 30.f});
+    health.healthBar = bar(scene, panel.transform(), "HealthBar", 6.f, {0.85f, 0.12f, 0.1f, 1.f});
+    health.armorBar = bar(scene, panel.transform(), "ArmorBar", -6.f, {0.25f, 0.55f, 0.95f, 1.f});
+    panel.setActive(false);
+    health.canvas2 = panel.handle();
+
+    // The kick: a volume at the right foot, live while the kick plays.
+    if (Object* shin = rig.bone(BodyPart::RightLeg)) {
+        Object& toe = scene.createObject("KickPoint", &shin->transform());
+        toe.transform().setLocalPosition({0.f, -0.42f, 0.08f});
+        Object& volume = scene.createObject("KickVolume", &toe.transform());
+        volume.setLayer(Layers::kIgnoreRaycast);
+        auto& ball = volume.addComponent<SphereCollider>();
+        ball.setRadius(0.22f);
+        ball.setTrigger(true);
+        volume.addComponent<ZKickHandler>().kickState = "Melee_Kick";
+    }
+}
+
 }  // namespace
 
 Object& SurvivorTemplate::build(Scene& scene, Look look) {
@@ -278,6 +363,7 @@ Object& SurvivorTemplate::build(Scene& scene, Look look) {
     body.addComponent<PlayerAnimIK>();
     pm.animatorObj = body.handle();
     dress(scene, rig, pm);
+    addHealth(scene, root, body, rig);
 
     Object& grenadePoint = scene.createObject("GrenadeSpawnPoint", &rig.bone(BodyPart::RightPalm)->transform());
     grenadePoint.transform().setLocalPosition({0.f, -0.12f, 0.06f});

@@ -21,6 +21,8 @@ namespace zs {
 
 class Animator;
 class AudioClip;
+class BloodOverlay;
+class Random;
 class AudioSource;
 class Collider;
 class HUDProcessing;
@@ -59,6 +61,14 @@ public:
 
     /// Damage of a bullet of `weaponType`; `distance` is the blast distance for code 99.
     static float bulletDamage(int32_t weaponType, float distance);
+    /// Index into `Bloods` of the spurt a hit of `weaponType` shows.
+    static int bloodIndex(int32_t weaponType, Random& rnd);
+    /// A zombie blow on the owner's numbers (armour first, bands by the armour left).
+    void applyZombieBlow();
+    /// A bullet or blast of damage `x` on the numbers (armour first, bands by the armour left).
+    void applyBulletDamage(float x);
+    /// Clamps, feeds the HUD, the screen and the bars, and declares the death.
+    void refreshArmorHealth();
 
     // ---- template fields -------------------------------------------------------------------
     Handle<Animator> ac;
@@ -83,6 +93,22 @@ public:
     bool grenadeOnce = false;
     bool inDeadzone = false;
     int32_t seconds = 10;
+
+private:
+    Routine AttackInProgressCo(Handle<Object> source);
+    Routine CountdownToDeath();
+    bool toGetHitByBullet(float damage);
+    void BloodSpurt(const Vec3& hitPoint, const Vec3& hitNormal, int32_t weaponType);
+    /// The death steps shared by this peer's own finding and the peers' message.
+    void die();
+    void setBars();
+    bool isBot() const;
+    bool isOwner() const;
+    bool isLocalHuman() const;
+    BloodOverlay* bloodOverlay() const;
+    void playRandom(const std::vector<std::shared_ptr<const AudioClip>>& clips);
+
+    RoutineId deadzoneRoutine_;
 };
 
 }  // namespace zs

@@ -1,6 +1,7 @@
 #include "player/PlayerModule.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "player/AttackHandler.h"
 #include "player/CamClippingDistances.h"
 #include "player/CameraCorrection.h"
 #include "player/CameraSFXProcessor.h"
@@ -24,6 +25,7 @@ void registerPlayerTypes() {
         TypeRegistry::registerType<CameraCorrection>();
         TypeRegistry::registerType<CamClippingDistances>();
         TypeRegistry::registerType<WeaponManager>();
+        TypeRegistry::registerType<AttackHandler>();
     });
 }
 

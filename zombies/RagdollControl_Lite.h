@@ -36,6 +36,16 @@ public:
     std::vector<Handle<RigidBody>> rgs;
     Handle<NavAgent> nm;
     bool dead = false;
+
+private:
+    /// Settle 13 s, make the bodies kinematic, sink one unit, then remove the zombie.
+    Routine removeAfterSettling();
+    /// Remove the zombie once its body is off screen.
+    Routine removeWhenUnseen();
+    /// One body per physics step; with `freezeSleeping` each sleeping one turns kinematic.
+    Routine passOverBodies(bool freezeSleeping);
+    bool bodyOnScreen() const;
+    void removeZombie();
 };
 
 }  // namespace zs

@@ -29,6 +29,7 @@ class AudioClip;
 class AudioSource;
 class BlobShadow;
 class ConfigurableJoint;
+class Material;
 class NavAgent;
 class NetView;
 class Object;
@@ -71,11 +72,19 @@ public:
     };
     static Shared& shared(Engine& e) { return e.shared<Shared>(); }
 
+    /// The key of an object in `bodyAccels` and in the radar's table.
+    static int32_t objectHash(const Object& obj);
+
     /// Weapon code of fire deaths.
     static constexpr int32_t kFireWeaponCode = 666;
 
     static void describe(TypeBuilder<ZombieManager>& t);
     void awake() override;  // the creation steps (every peer)
+    /// The owner announces the variant it drew at creation.
+    void start() override;
+    /// Replicas ease toward the owner's streamed position and rotation.
+    void update() override;
+    void onDestroy() override;
     void writeStream(NetStream& stream) override;
     void readStream(NetStream& stream) override;
 
@@ -96,6 +105,8 @@ public:
     void CancelOptimizationOnHit(bool state);
     /// Plays `clip` (or one of the current state's set when null) on the head's source.
     void playSound(const std::shared_ptr<const AudioClip>& clip);
+    /// Copies `sunDirection` into the blob shadow's light direction (called by name).
+    void SetShadowDir();
     void RPC_SetAnimVariant(int32_t t);
     void RPC_AttackedByFire(float deathType);
     void RPC_SetDead();
@@ -108,6 +119,25 @@ public:
     void GrenadeExplosion(const Vec3& pos);
     void AirstrikeExplosion(const Vec3& pos);
     void RedeemerExplosion(const Vec3& pos);
+    /// The death push of a blast at `pos` on a body whose hips and belly are where given: full
+    /// strength up to 30 units, a tenth from 300 on, arriving 0.02 s per unit of distance.
+    struct BlastPush {
+        Vec3 force{0.f};
+        float delay = 0.f;
+    };
+    static BlastPush blastPush(const Vec3& pos, const Vec3& hipsPos, const Vec3& bellyPos);
+    /// The part-by-part effect of one hit (`lethal`: the weapon destroys what it strikes).
+    void BloodSpurt(Handle<Object> bodyPart, const Vec3& hitPoint, const Vec3& hitDir,
+                    const Vec3& hitSource, bool lethal);
+    /// Kills the zombie when a torso part is at 0 and throws the body from the hit.
+    void checkDeath(const Vec3& hitDir, const Vec3& hitPoint, Handle<Object> rg, const Vec3& src);
+    /// The death push on `rg`'s rigidbody (each body rigidbody takes at most three).
+    Routine AddForceToLimb3(Vec3 hitForce, Vec3 pnt, Vec3 source, Handle<Object> rg, float delay,
+                            bool applyBodyForce);
+    /// The whole body bursts from `pos`.
+    Routine SniperProcessing(Vec3 pos, float force, float upMod);
+    /// The sniper bullet goes on to the next zombie in line, 0.2 s later.
+    Routine SniperPropagation(Vec3 hitPoint, Vec3 hitDir);
 
     // ---- dismemberment and blood (sign: -1 left, +1 right) ---------------------------------
     void OmniSpurtLimited(const Vec3& hitPoint, const Vec3& hitDir);
@@ -122,6 +152,8 @@ public:
     void UpLegDestruction(Handle<Object> hitTarget, Handle<Object> uplegSkin, float sign);
     void DownLegDestruction(Handle<Object> hitTarget, Handle<Object> downlegSkin, Handle<Object> footSkin,
                             Handle<Object> downlegPhys, float sign, bool fatal);
+    /// One physics step later, the loose piece's joint breaks under torque `f` and force `t`.
+    Routine SetJointLimit(Handle<ConfigurableJoint> cj, float f, float t);
 
     // ---- template fields (set by the zombie templates) -------------------------------------
     Vec3 sunDirection{0.f, -1.f, 0.f};
@@ -182,6 +214,51 @@ public:
     bool optCanceled = false;
     ZombieSyncData syncData;
     Handle<NetView> netView;
+    /// The blob shadow's light direction, from `sunDirection` (SetShadowDir).
+    Vec3 shadowLightDir{0.f, -1.f, 0.f};
+    /// Animator controller variant chosen by the owner (-1 until RPC_SetAnimVariant).
+    int32_t animVariant = -1;
+
+private:
+    enum Warning : uint32_t {
+        kWarnVariantSender = 1u << 0,
+        kWarnVariantValue = 1u << 1,
+        kWarnFireValue = 1u << 2,
+        kWarnStreamValue = 1u << 3,
+        kWarnMissingEffect = 1u << 4,
+    };
+    /// True the first time `w` is raised on this zombie (one log line per kind).
+    bool warnOnce(Warning w);
+    /// This peer runs the zombie's decisions (no NetView: a local zombie).
+    bool owned() const;
+    RigidBody* part(int index) const;
+    /// Index into `body` of the part named like `obj`, or -1.
+    int partIndex(const Object* obj) const;
+    Object* skin(int index) const;
+    /// Shows or hides a skin piece; while the one-piece skin is drawn the piece keeps the state
+    /// it will show when the piece skins return.
+    void setSkinVisible(Handle<Object> piece, bool visible);
+    /// Creates blood effect `index` at `pos` with `rot`, under `parent` when given, removed
+    /// after `lifetime` seconds when positive.
+    Object* spawnBlood(int index, const Vec3& pos, const Quat& rot, Object* parent, float lifetime);
+    /// Every renderer under the skin pieces and under the one-piece skin.
+    template <typename Fn> void forEachSkinRenderer(Fn fn, bool withFullSkin);
+    void startFire(float variation);
+    void playRandom(const ClipList& set, bool stopFirst);
+    Routine voiceRoutine();
+    Routine radarRoutine();
+    Routine fireDeathRoutine();
+
+    uint32_t warned_ = 0;
+    int32_t variantToSend_ = -1;
+    bool lutGiven_ = false;
+    bool streamed_ = false;
+    int32_t radarHash_ = 0;
+    bool onRadar_ = false;
+    /// The zombie's own tinted copy of its skin material, shared by its pieces.
+    std::shared_ptr<Material> tintMaterial_;
+    /// Per skin piece: whether it shows once the piece skins are drawn.
+    std::vector<bool> skinWanted_;
 };
 
 }  // namespace zs

@@ -36,6 +36,10 @@ public:
     void start() override;
     void update() override;
 
+    /// The part of a survivor tagged "Player" that moves: a tagged holder whose child is tagged
+    /// too (the survivor's root, left at its spawn point) stands for that child.
+    static Object& movingPlayer(Object& tagged);
+
     /// Steers to `pos` (with `bypass` true it does nothing).
     void navToPoint(const Vec3& pos, bool bypass = false);
     void checkStopCondition();
@@ -62,6 +66,16 @@ public:
     Quat q = kQuatIdentity;
     Vec3 lookVector{0.f};
     int playerLayer = 0;
+
+private:
+    Routine searchRoutine();
+    Routine sightRoutine();
+    /// One look at the chased player: flee, chase, walk to the last shot or stand.
+    void lookAtPlayer(Object& eye, Object& root, Object& target);
+    bool seesPlayer(const Vec3& eyePos);
+    bool zombieDead() const;
+
+    bool chasing_ = false;  // the last look saw the player (logged when it starts)
 };
 
 }  // namespace zs

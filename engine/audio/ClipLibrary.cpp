@@ -274,32 +274,81 @@ constexpr VoiceRecipe kVoices[] = {
     {"player_death", 2, 1.2f, 200.f, 90.f, 700.f, 1100.f, 2500.f, 0.2f, 4.f, 0.2f, 0.2f, 0.f},
 };
 
+// The zombie kinds' throats over the zombie recipes (the man speaks them as they are): pitch and
+// formant factors (a big body is lower and darker, the woman higher and thinner) and extra
+// roughness and breath. Two takes of each, at a rate that still carries every formant, keep the
+// library small.
+struct Throat {
+    const char* kind;
+    float pitch, formant, rough, breath;
+};
+constexpr int kThroatTakes = 2;
+constexpr int kThroatRate = 16000;
+constexpr Throat kThroats[] = {
+    {"fat", 0.7f, 0.8f, 0.2f, 0.05f},
+    {"soldier", 0.88f, 0.94f, 0.35f, 0.f},
+    {"woman", 1.6f, 1.24f, -0.15f, 0.12f},
+};
+constexpr std::string_view kZombiePrefix = "zombie_";
+
 // A throat: a buzzing source with pitch glide and roughness, shaped by three formant filters.
-AudioClipPtr voice(const VoiceRecipe& r, int v) {
-    std::string name = variantName(r.name, v);
+// With `throat`, the zombie recipe `r` is voiced by that kind ("zombie_<kind>_<set>").
+AudioClipPtr voice(const VoiceRecipe& r, int v, const Throat* throat = nullptr) {
+    const std::string_view set = std::string_view(r.name).substr(kZombiePrefix.size());
+    std::string name = throat ? variantName("zombie_" + std::string(throat->kind) + "_" + std::string(set), v)
+                              : variantName(r.name, v);
     Rng rng(hashName(name));
-    const float rate = float(kSfxRate);
+    const int sampleRate = throat ? kThroatRate : kSfxRate;
+    const float rate = float(sampleRate);
+    const float pitchScale = throat ? throat->pitch : 1.f;
+    const float formant = throat ? throat->formant : 1.f;
+    const float rough = r.rough + (throat ? throat->rough : 0.f);
+    const float breath = r.noise + (throat ? throat->breath : 0.f);
     float shift = 1.f + 0.07f * float(v - 1);
-    auto s = silence(r.length * (1.f + 0.05f * float(v)), kSfxRate);
+    auto s = silence(r.length * (1.f + 0.05f * float(v)), sampleRate);
     float len = float(s.size()) / rate;
-    Biquad f1 = Biquad::bandpass(r.f1 * shift, 5.f, rate), f2 = Biquad::bandpass(r.f2 * shift, 6.f, rate),
-           f3 = Biquad::bandpass(r.f3 * shift, 8.f, rate);
+    Biquad f1 = Biquad::bandpass(r.f1 * shift * formant, 5.f, rate), f2 = Biquad::bandpass(r.f2 * shift * formant, 6.f, rate),
+           f3 = Biquad::bandpass(r.f3 * shift * formant, 8.f, rate);
     Osc src, sub;
     OnePole jitter;
     for (size_t i = 0; i < s.size(); ++i) {
         float t = float(i) / rate;
         float u = t / len;
-        float pitch = (r.pitchStart + (r.pitchEnd - r.pitchStart) * u) * shift;
-        pitch *= 1.f + 0.03f * sinCycles(5.f * t) + r.rough * 0.3f * jitter.lowpass(rng.noise(), 30.f, rate);
-        float x = src.buzz(pitch, rate) * (1.f + r.rough * sub.sine(pitch * 0.5f, rate));
-        x += rng.noise() * r.noise * 2.f;
+        float pitch = (r.pitchStart + (r.pitchEnd - r.pitchStart) * u) * shift * pitchScale;
+        pitch *= 1.f + 0.03f * sinCycles(5.f * t) + rough * 0.3f * jitter.lowpass(rng.noise(), 30.f, rate);
+        float x = src.buzz(pitch, rate) * (1.f + rough * sub.sine(pitch * 0.5f, rate));
+        x += rng.noise() * breath * 2.f;
         if (r.crackle > 0.f && rng.uniform() < 0.003f) x += rng.noise() * 20.f * r.crackle;
         float y = f1.process(x) + 0.6f * f2.process(x) + 0.3f * f3.process(x);
         float env = std::min(1.f, t / 0.06f) * std::min(1.f, (len - t) / 0.15f);
         env *= 1.f - r.tremoloDepth * (0.5f + 0.5f * sinCycles(r.tremoloHz * t));
         s[i] = y * env;
     }
-    return finish(std::move(name), std::move(s), kSfxRate, 0.85f);
+    return finish(std::move(name), std::move(s), sampleRate, 0.85f);
+}
+
+// Bullets in zombie flesh: wet thuds (0, 1), a thud with a cracking bone (2, 3) and the heavy
+// splatter of a bursting head or body (4, 5).
+AudioClipPtr fleshHit(int v) {
+    std::string name = variantName("zombie_flesh", v);
+    Rng rng(hashName(name));
+    const float rate = float(kSfxRate);
+    const bool burst = v >= 4, crack = v == 2 || v == 3;
+    auto s = silence(burst ? 0.7f : 0.3f, kSfxRate);
+    OnePole body, wet;
+    Osc thump;
+    const float vary = 1.f + 0.08f * float(v % 2);
+    for (size_t i = 0; i < s.size(); ++i) {
+        float t = float(i) / rate;
+        float squelch = wet.lowpass(rng.noise(), (burst ? 900.f : 650.f) * vary, rate) * (0.5f + 0.5f * sinCycles(28.f * t));
+        float x = body.lowpass(rng.noise(), 380.f * vary, rate) * attackDecay(t, 0.002f, burst ? 0.12f : 0.05f) * 4.f;
+        x += squelch * attackDecay(t, 0.01f, burst ? 0.3f : 0.09f) * 3.f;
+        x += thump.sine((burst ? 70.f : 95.f) * vary, rate) * attackDecay(t, 0.002f, 0.05f);
+        if (crack && t > 0.01f && t < 0.05f && rng.uniform() < 0.08f) x += rng.noise() * 1.5f;
+        if (burst && rng.uniform() < 0.004f * std::exp(-t / 0.25f)) x += rng.noise() * 2.f;
+        s[i] = x;
+    }
+    return finish(std::move(name), std::move(s), kSfxRate, 0.9f);
 }
 
 AudioClipPtr explosion(int v) {
@@ -452,7 +501,15 @@ void ClipLibrary::synthesizeStandard() {
     }
     for (const VoiceRecipe& r : kVoices) {
         for (int v = 0; v < r.variants; ++v) jobs.push_back([&r, v] { return voice(r, v); });
+        // Every zombie kind voices the zombie sets its own way (not the death cry: the ragdoll
+        // falls silent).
+        const std::string_view name = r.name;
+        if (name.substr(0, kZombiePrefix.size()) != kZombiePrefix || name == "zombie_death") continue;
+        for (const Throat& throat : kThroats)
+            for (int v = 0; v < std::min(r.variants, kThroatTakes); ++v)
+                jobs.push_back([&r, v, &throat] { return voice(r, v, &throat); });
     }
+    for (int v = 0; v < 6; ++v) jobs.push_back([v] { return fleshHit(v); });
     for (int v = 0; v < 3; ++v) jobs.push_back([v] { return explosion(v); });
     jobs.push_back([] { return chime("ui_box_open", 0.9f, {{0.f, 3.f}, {0.1f, 7.f}, {0.2f, 10.f}, {0.3f, 15.f}}, 0.25f, 0.7f); });
     jobs.push_back([] { return chime("pickup_health", 0.6f, {{0.f, 7.f}, {0.12f, 14.f}}, 0.2f, 0.7f); });

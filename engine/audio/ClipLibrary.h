@@ -8,7 +8,9 @@
 //   reload_flamethrower, pump_shotgun, bolt_sniper, fire_rate_switch;
 //   impact_concrete, impact_metal, impact_wood, impact_flesh, impact_dirt, impact_water (2 each);
 //   zombie_idle, zombie_pursuit, zombie_rage, zombie_attack, zombie_hurt, zombie_burning (3 each),
-//   zombie_death (2); player_hurt (3), player_death (2); explosion (3); grenade_bounce;
+//   zombie_death (2); the same sets in other throats, zombie_<kind>_idle ... zombie_<kind>_burning
+//   (2 each) for the kinds fat, soldier and woman; zombie_flesh (6: two wet hits, two with a
+//   cracking bone, two bursts); player_hurt (3), player_death (2); explosion (3); grenade_bounce;
 //   ui_click, ui_box_open, pickup_weapon, pickup_ammo, pickup_health, pickup_armor, headshot,
 //   alarm_proximity, alarm_deadzone (loops); win (2), fail (2); music (3 loops).
 #pragma once

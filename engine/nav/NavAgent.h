@@ -73,6 +73,9 @@ public:
     void setUpdatePosition(bool on) { updatePosition_ = on; }
     bool updateRotation() const { return updateRotation_; }
     void setUpdateRotation(bool on) { updateRotation_ = on; }
+    /// Steers around the other agents (off: walks its path and lets the crowd overlap).
+    bool obstacleAvoidance() const { return obstacleAvoidance_; }
+    void setObstacleAvoidance(bool on) { obstacleAvoidance_ = on, dirty_ = true; }
 
     /// NavigationSystem hooks: before and after the crowd moves.
     void beforeCrowd(float dt);

@@ -123,7 +123,11 @@ TEST_F(SurvivorRoom, ALateJoinerGetsTheBufferedOutfitAndTheLatestControls) {
     ASSERT_TRUE(listener);
     ASSERT_TRUE(wire.joinRoom(*listener, "Late"));
     wire.settle(0.5);
-    EXPECT_EQ(listener->count(PacketType::InstantiateEvent), 1u);
+    // One survivor; the level's waves have made zombies by now as well.
+    size_t survivors = 0;
+    for (const Packet& p : listener->all(PacketType::InstantiateEvent))
+        survivors += p.name.rfind("Mult_MainPlayerLocal_", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(survivors, 1u);
     std::vector<Packet> skins = listener->rpcs("RPC_SetSkin");
     ASSERT_EQ(skins.size(), 1u);
     EXPECT_EQ(skins[0].args, (NetArray{3, 2}));

@@ -298,6 +298,7 @@ void PhysicsWorld::step(float dt) {
     // The angular limit is applied before the step only: cutting what the solver left would
     // break the joint rows it just solved, and the next step would push the error back as spin.
     w.world.stepSimulation(dt, 0, dt);
+    for (BodyRec& b : w.bodies) b.stepped = b.alive;
     w.checkJointBreaks(dt);
     for (const BodyRec& b : w.bodies)
         if (b.alive && b.def.type == BodyType::Dynamic && b.shapes.size() > b.children.size())

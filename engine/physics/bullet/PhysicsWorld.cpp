@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zs {
@@ -13,11 +14,11 @@ namespace zs {
 namespace {
 
 constexpr float kFriction = 0.6f;
-// A settled ragdoll sleeps only once every part stays under both speeds for Bullet's 2 s; hands
-// and feet pressed between a limit and the ground keep a slight tremble that lower thresholds
-// never let through.
+// A settled ragdoll sleeps only once every part stays under both speeds (averaged, see
+// SettlingWorld) for a second; hands and feet pressed between a limit and the ground keep a
+// slight tremble that lower thresholds never let through.
 constexpr float kLinearSleep = 0.8f;
-constexpr float kAngularSleep = 1.0f;
+constexpr float kAngularSleep = 1.5f;
 // Limits and linear locks correct most of their error within a step: at the soft default a foot
 // pressed past its limit by the ground is pushed back and forth by the two for good. Locked
 // angular axes keep the default, so the torque a held joint reports (and breaks at) does not
@@ -88,7 +89,102 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0,
            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
 }
 
+// Contacts on very long triangles are too imprecise for a body to come to rest on them (a street
+// of two 240 m triangles keeps every ragdoll on it trembling); such triangles are split, along
+// their longest edge, until no edge is longer than this.
+constexpr float kMaxMeshEdge = 2.f;
+
+// Fills `verts` and `tris` with `m`'s triangles split down to kMaxMeshEdge; false (and nothing
+// filled) when no triangle needs it. Each piece keeps its triangle's winding.
+static bool splitLongTriangles(const PhysicsMesh& m, std::vector<Vec3>& verts, std::vector<uint32_t>& tris) {
+    const float limit = kMaxMeshEdge * kMaxMeshEdge;
+    auto longest = [&](const std::vector<Vec3>& v, uint32_t a, uint32_t b, uint32_t c) {
+        return std::max({SqrMagnitude(v[b] - v[a]), SqrMagnitude(v[c] - v[b]), SqrMagnitude(v[a] - v[c])});
+    };
+    bool needed = false;
+    for (size_t t = 0; t + 2 < m.indices.size() && !needed; t += 3)
+        needed = longest(m.vertices, m.indices[t], m.indices[t + 1], m.indices[t + 2]) > limit;
+    if (!needed) return false;
+    verts = m.vertices;
+    tris.clear();
+    std::vector<std::array<uint32_t, 3>> pending;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        pending.push_back({m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+        while (!pending.empty()) {
+            const std::array<uint32_t, 3> tri = pending.back();
+            pending.pop_back();
+            int edge = 0;
+            float best = -1.f;
+            for (int k = 0; k < 3; ++k) {
+                const float l = SqrMagnitude(verts[tri[(k + 1) % 3]] - verts[tri[k]]);
+                if (l > best) best = l, edge = k;
+            }
+            if (best <= limit) {
+                tris.insert(tris.end(), tri.begin(), tri.end());
+                continue;
+            }
+            const uint32_t a = tri[edge], b = tri[(edge + 1) % 3], c = tri[(edge + 2) % 3];
+            const uint32_t mid = uint32_t(verts.size());
+            verts.push_back((verts[a] + verts[b]) * 0.5f);
+            pending.push_back({a, mid, c});
+            pending.push_back({mid, b, c});
+        }
+    }
+    return true;
+}
+
+// The averaging window of the sleep test, how far above its thresholds a single step may go (a
+// body really thrown is awake at once), and how long a body stays calm before it may sleep.
+constexpr float kCalmWindow = 0.25f;
+constexpr float kCalmSpike = 10.f;
+constexpr float kCalmTime = 1.f;
+
+void SettlingWorld::updateActivationState(btScalar timeStep) {
+    const float blend = timeStep / (kCalmWindow + timeStep);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body) continue;
+        const int state = body->getActivationState();
+        if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
+            float lin = body->getLinearVelocity().length(), ang = body->getAngularVelocity().length();
+            const float linLimit = body->getLinearSleepingThreshold(), angLimit = body->getAngularSleepingThreshold();
+            const bool spike = lin > kCalmSpike * linLimit || ang > kCalmSpike * angLimit;
+            const int slot = body->getUserIndex();
+            if (records && slot >= 0 && size_t(slot) < records->size()) {
+                BodyRec& r = (*records)[size_t(slot)];
+                r.calmLinear += (lin - r.calmLinear) * blend;
+                r.calmAngular += (ang - r.calmAngular) * blend;
+                lin = r.calmLinear;
+                ang = r.calmAngular;
+            }
+            if (!spike && lin < linLimit && ang < angLimit)
+                body->setDeactivationTime(body->getDeactivationTime() + timeStep);
+            else
+                body->setDeactivationTime(0);
+        }
+        // The rest as Bullet does it, with the calm time above.
+        const int now = body->getActivationState();
+        const bool wantsSleeping = now != DISABLE_DEACTIVATION &&
+                                   (now == ISLAND_SLEEPING || now == WANTS_DEACTIVATION ||
+                                    body->getDeactivationTime() > kCalmTime);
+        if (wantsSleeping) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
+    }
+}
+
 PhysicsWorld::Impl::Impl() {
+    world.records = &bodies;
     world.setGravity(btVector3(0, -9.81f, 0));
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_numIterations = 10;
@@ -241,8 +337,8 @@ void PhysicsWorld::Impl::rebuildBody(uint32_t index) {
     b.comInv = principal.inverse();
 
     // Small parts (hands, feet) would get so little inertia that jointed chains jitter at a
-    // 50 Hz step and never sleep; they turn at least as sluggishly as a 10 cm ball.
-    inertia.setMax(btVector3(1, 1, 1) * (0.4f * b.def.mass * 0.01f));
+    // 50 Hz step and never sleep; they turn at least as sluggishly as a 14 cm ball.
+    inertia.setMax(btVector3(1, 1, 1) * (0.4f * b.def.mass * 0.02f));
     // Mass first: Bullet marks every zero-mass body static, which a kinematic one is not.
     if (dynamic)
         rb.setMassProps(b.def.mass, inertia);
@@ -255,6 +351,7 @@ void PhysicsWorld::Impl::rebuildBody(uint32_t index) {
         rb.setCollisionFlags(flags);
         rb.forceActivationState(ACTIVE_TAG);
         rb.setDeactivationTime(0);
+        b.calmLinear = b.calmAngular = 0.f;
         break;
     case BodyType::Kinematic:
         // Awake, a kinematic body wakes everything touching it on every step; one left in place
@@ -272,6 +369,17 @@ void PhysicsWorld::Impl::rebuildBody(uint32_t index) {
                                  : rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     rb.setAngularFactor(b.def.freezeRotation ? 0.f : 1.f);
     rb.updateInertiaTensor();
+    if (dynamic) {
+        // Continuous collision for pieces that move more than their own thickness in a step: a
+        // falling hand or foot would otherwise pass through a thin level surface and stay
+        // caught under it.
+        btVector3 lo, hi;
+        rb.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * btScalar(0.5);
+        const btScalar thin = std::max(btScalar(0.01), std::min(half.x(), std::min(half.y(), half.z())));
+        rb.setCcdMotionThreshold(thin);
+        rb.setCcdSweptSphereRadius(btScalar(0.8) * thin);
+    }
     rb.setCenterOfMassTransform(frame * principal);
     if (dynamic) {
         rb.setLinearVelocity(linVel);
@@ -338,12 +446,13 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::makeShape(ShapeRec& s) {
             entry = std::make_unique<MeshEntry>();
             entry->mesh = d.mesh;
             const PhysicsMesh& m = *d.mesh;
+            const bool split = splitLongTriangles(m, entry->vertices, entry->indices);
+            const std::vector<Vec3>& verts = split ? entry->vertices : m.vertices;
+            const std::vector<uint32_t>& tris = split ? entry->indices : m.indices;
             entry->array = std::make_unique<btTriangleIndexVertexArray>(
-                int(m.indices.size() / 3),
-                reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
-                int(3 * sizeof(uint32_t)), int(m.vertices.size()),
-                reinterpret_cast<btScalar*>(const_cast<Vec3*>(m.vertices.data())),
-                int(sizeof(Vec3)));
+                int(tris.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(tris.data())),
+                int(3 * sizeof(uint32_t)), int(verts.size()),
+                reinterpret_cast<btScalar*>(const_cast<Vec3*>(verts.data())), int(sizeof(Vec3)));
             entry->shape = std::make_unique<btBvhTriangleMeshShape>(entry->array.get(), true);
         }
         ++entry->users;
@@ -509,6 +618,8 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
     uint32_t index = allocate<BodyRec>(impl_->bodies, impl_->freeBodies);
     BodyRec& b = impl_->bodies[index];
     b.def = def;
+    b.stepped = false;
+    b.calmLinear = b.calmAngular = 0.f;
     if (!(def.mass > 0.f)) {
         logError("Rigid body mass must be above 0, got ", def.mass, "; using 1");
         b.def.mass = 1.f;
@@ -603,6 +714,13 @@ void PhysicsWorld::setTransform(BodyId id, const Vec3& position, const Quat& rot
     if (b->def.type == BodyType::Kinematic) {
         b->rb->setWorldTransform(t);  // velocity follows from the interpolation frame
         b->rb->activate(true);
+        if (!b->stepped) {
+            // Placed before its first step (made, then put where it belongs): it did not travel
+            // there, and a ragdoll switched to dynamic would keep that speed.
+            b->rb->setInterpolationWorldTransform(t);
+            b->rb->setLinearVelocity(btVector3(0, 0, 0));
+            b->rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
     } else {
         b->rb->setCenterOfMassTransform(t);
         if (b->def.type == BodyType::Dynamic) b->rb->activate(true);

@@ -20,6 +20,9 @@ constexpr int kMarkNoShape = 2;  // dynamic body without solid shapes: moves, to
 
 struct MeshEntry {
     std::shared_ptr<const PhysicsMesh> mesh;
+    // The triangles Bullet sees when the mesh's own were too long (split copies), else empty.
+    std::vector<Vec3> vertices;
+    std::vector<uint32_t> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
     int users = 0;
@@ -55,6 +58,23 @@ struct BodyRec {
     bool inWorld = false;
     uint32_t childLayers = 0;        // union of the children's layer bits
     btTransform sweepStart = btTransform::getIdentity();  // centre-of-mass transform before the current step
+    float calmLinear = 0.f, calmAngular = 0.f;  // speeds averaged for the sleep test
+    bool stepped = false;                        // has been through a step of the world
+};
+
+/// Bullet's world with a steadier sleep test: a body counts as still while its speeds, averaged
+/// over about a quarter of a second, stay under its sleeping thresholds. A jointed chain at rest
+/// (a ragdoll's arm on the ground, its hand pressed between a joint and the floor) trembles in
+/// single steps above the raw thresholds and would never sleep; averaged, it settles, while real
+/// motion (a fall, a push) keeps it awake from the first steps.
+class SettlingWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    /// The body table; a btRigidBody's user index is its slot.
+    std::vector<BodyRec>* records = nullptr;
+
+protected:
+    void updateActivationState(btScalar timeStep) override;
 };
 
 struct JointRec {
@@ -140,7 +160,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    SettlingWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<BodyRec> bodies;
     std::vector<ShapeRec> shapes;

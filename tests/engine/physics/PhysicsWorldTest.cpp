@@ -273,7 +273,8 @@ TEST_F(PhysicsWorldTest, JointBreaksAboveItsLimitAndNotBelow) {
 }
 
 // A leg hanging from the hips, dropped onto a mesh floor: the foot ends up pressed between its
-// limit and the ground. Ragdolls are only cleaned up once asleep, so every part must get there.
+// limit and the ground. Ragdolls are only cleaned up once asleep, so every part must get there,
+// also on a level's street made of two triangles 240 m long.
 TEST_F(PhysicsWorldTest, JointedChainSettlesAndSleepsOnMeshFloor) {
     struct Part { Vec3 center; ShapeDef shape; float mass; Vec3 joint; };
     const ShapeDef thigh{.type = ShapeType::Capsule, .radius = 0.07f, .height = 0.45f};
@@ -285,13 +286,25 @@ TEST_F(PhysicsWorldTest, JointedChainSettlesAndSleepsOnMeshFloor) {
         {{0.1f, 0.04f, 0.05f}, {.type = ShapeType::Box, .halfExtents = {0.05f, 0.04f, 0.1f}}, 1,
          {0.1f, 0.07f, 0}},
     };
+    struct Floor {
+        float halfX, halfZ;
+    };
+    for (Floor floor : {Floor{20.f, 20.f}, Floor{120.f, 4.5f}})
     for (float turn : {0.f, 120.f, 240.f}) {
         SCOPED_TRACE(turn);
+        SCOPED_TRACE(floor.halfX);
         PhysicsWorld w;
         auto mesh = std::make_shared<PhysicsMesh>();
-        mesh->vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}};
+        mesh->vertices = {{-floor.halfX, 0, -floor.halfZ}, {-floor.halfX, 0, floor.halfZ},
+                          {floor.halfX, 0, floor.halfZ}, {floor.halfX, 0, -floor.halfZ}};
         mesh->indices = {0, 1, 2, 0, 2, 3};
         w.addShape(w.createBody({}), {.type = ShapeType::Mesh, .mesh = mesh});
+        // Rays find the floor where it is, whatever the solver makes of its triangles.
+        for (float x : {-floor.halfX + 0.5f, 0.3f, floor.halfX - 0.5f}) {
+            auto hit = w.raycast({x, 5, floor.halfZ * 0.5f}, kVec3Down, 10.f);
+            ASSERT_TRUE(hit.has_value());
+            EXPECT_NEAR(hit->point.y, 0.f, 1e-3f);
+        }
         Quat rot = AngleAxis(turn, Normalized(Vec3(1, 0.3f, 0.5f)));
         std::vector<BodyId> chain;
         for (const Part& p : parts) {
@@ -425,6 +438,26 @@ TEST_F(PhysicsWorldTest, BodyRestsOnMeshFloorAndSleeps) {
     EXPECT_TRUE(world.isSleeping(b));
     world.wakeUp(b);
     EXPECT_FALSE(world.isSleeping(b));
+}
+
+// A kinematic body made and then put in its place before any step did not travel there: turned
+// dynamic (a ragdoll taking over), it must not fly off with the speed of that jump. Moved after
+// a step, it keeps the speed of the move.
+TEST_F(PhysicsWorldTest, KinematicBodyPlacedBeforeItsFirstStepHasNoSpeed) {
+    BodyId placed = body(BodyType::Kinematic, {});
+    sphere(placed, 0.1f);
+    world.setTransform(placed, {0, 5, 3}, kQuatIdentity);
+    steps(1);
+    world.setBodyType(placed, BodyType::Dynamic);
+    EXPECT_LT(Magnitude(world.linearVelocity(placed)), 0.5f);
+
+    BodyId moved = body(BodyType::Kinematic, {5, 5, 0});
+    sphere(moved, 0.1f);
+    steps(1);
+    world.setTransform(moved, {5, 5, 0.1f}, kQuatIdentity);
+    steps(1);
+    world.setBodyType(moved, BodyType::Dynamic);
+    EXPECT_NEAR(world.linearVelocity(moved).z, 0.1f / kDt, 0.5f);
 }
 
 // A ragdoll turned kinematic once asleep must not keep the bodies lying on it awake; moving it
