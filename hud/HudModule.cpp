@@ -7,6 +7,7 @@
 #include "hud/MapBorderMove.h"
 #include "hud/MusicPlayer.h"
 #include "hud/NoticeSounds.h"
+#include "hud/RadarScope.h"
 #include "hud/radarAnim.h"
 #include "hud/radarProcessing.h"
 
@@ -19,6 +20,7 @@ void registerHudTypes() {
     std::call_once(once, [] {
         TypeRegistry::registerType<radarProcessing>();
         TypeRegistry::registerType<radarAnim>();
+        TypeRegistry::registerType<RadarScope>();
         TypeRegistry::registerType<MapBorderMove>();
         TypeRegistry::registerType<MusicPlayer>();
         TypeRegistry::registerType<AUController>();

@@ -6,7 +6,7 @@
 
 namespace zs {
 
-void NoticeSounds::describe(TypeBuilder<NoticeSounds>&) {}
+void NoticeSounds::describe(TypeBuilder<NoticeSounds>& t) { t.field("noticeSeconds", &NoticeSounds::noticeSeconds); }
 
 void NoticeSounds::start() {
     shared(engine()).headshotTrigger = false;
@@ -20,6 +20,17 @@ void NoticeSounds::update() {
     if (!s.headshotTrigger) return;
     s.headshotTrigger = false;
     if (AudioSource* src = audioNoticer.get(); src && headShotClip) src->playOneShot(headShotClip);
+    if (headShotNotice.get()) {
+        if (notice_) stopRoutine(notice_);
+        notice_ = startRoutine(showNotice());
+    }
+}
+
+Routine NoticeSounds::showNotice() {
+    if (Object* o = headShotNotice.get()) o->setActive(true);
+    co_await waitRealSeconds(noticeSeconds);
+    if (Object* o = headShotNotice.get()) o->setActive(false);
+    notice_ = {};
 }
 
 }  // namespace zs

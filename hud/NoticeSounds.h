@@ -1,6 +1,6 @@
 // The notice sounds: the damage model raises the peer's headshotTrigger when a hit blows a head
-// off, and the notice player plays its head-shot clip once for it and lowers it. F8 shows or
-// hides the effects object.
+// off, and the notice player plays its head-shot clip once for it (showing headShotNotice, when
+// set, for a moment) and lowers it. F8 shows or hides the effects object.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
@@ -33,6 +33,13 @@ public:
     Handle<Object> effects;
     Handle<AudioSource> audioNoticer;
     AudioClipPtr headShotClip;
+    /// Shown for noticeSeconds of real time when the head-shot notice plays (may be empty).
+    Handle<Object> headShotNotice;
+    float noticeSeconds = 0.8f;
+
+private:
+    Routine showNotice();
+    RoutineId notice_;
 };
 
 }  // namespace zs
