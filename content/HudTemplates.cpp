@@ -113,7 +113,7 @@ void buildRadar(Scene& scene, Transform& canvas) {
     Object& beam = widget(scene, panel.transform(), "Beam", {}, true);
     paint(beam, beamSprite(), kScopeGreen);
     Image& wedge = paint(widget(scene, beam.transform(), "Wedge", {}, true), Sprite::circle(128),
-                         {kScopeGreen.r, kScopeGreen.g, kScopeGreen.b, 0.16f});
+                         {kScopeGreen.r, kScopeGreen.g, kScopeGreen.b, 0.3f});
     wedge.type = ImageType::Filled;
     wedge.fillMethod = FillMethod::Radial360;
     wedge.fillOrigin = int(FillOrigin::RadialTop);
