@@ -114,7 +114,7 @@ Routine radarProcessing::sweep() {
         if (RectTransform* m = marker.get())
             m->anchoredPosition = {0.f, 85.f + 20.f * w * random().range(0.9f, 1.1f)};
         co_await waitSeconds(0.01f);
-        if (cam = player.get(); cam) playerPos = cam->transform().position();
+        if (Object* moved = player.get()) playerPos = moved->transform().position();
         publish();
     }
 }
