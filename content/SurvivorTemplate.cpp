@@ -1,6 +1,7 @@
 #include "content/SurvivorTemplate.h"
 
 #include "content/ContentLibrary.h"
+#include "content/HudTemplates.h"
 #include "content/HumanoidBuilder.h"
 #include "content/SurvivorAimPose.h"
 #include "content/SurvivorController.h"
@@ -440,6 +441,7 @@ Object& SurvivorTemplate::build(Scene& scene, Look look) {
     pm.grenade = "grenade";
     pm.camType = CamType::side;
     pm.multiplayerTurnOffObj = {crossCanvas.handle(), touch.handle(), ears.handle(), laser.handle()};
+    HudTemplates::addLocalHud(scene, rt, pm.multiplayerTurnOffObj);
     return root;
 }
 

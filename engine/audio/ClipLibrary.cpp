@@ -444,10 +444,13 @@ struct MusicRecipe {
     std::vector<float> chords;  // chord roots per bar, semitones from the key
     std::vector<float> bass;    // per beat, semitones from the bar's chord root
     bool minor;
+    const char* base = "music";
+    float drums = 1.f;          // kick and hat level: the calm loops keep them low
+    float padLevel = 1.f;
 };
 
 AudioClipPtr music(int v, const MusicRecipe& r) {
-    std::string name = variantName("music", v);
+    std::string name = variantName(r.base, v);
     Rng rng(hashName(name));
     const float rate = float(kMusicRate);
     const float beat = 60.f / r.bpm;
@@ -458,11 +461,11 @@ AudioClipPtr music(int v, const MusicRecipe& r) {
         float chord = r.chords[size_t(b / 4)];
         Osc kick;
         addEvent(s, kMusicRate, at, 0.3f, [&](float t) {
-            return 0.9f * kick.sine(45.f + 80.f * std::exp(-t / 0.03f), rate) * attackDecay(t, 0.002f, 0.12f);
+            return 0.9f * r.drums * kick.sine(45.f + 80.f * std::exp(-t / 0.03f), rate) * attackDecay(t, 0.002f, 0.12f);
         }, true);
         OnePole hp;
         addEvent(s, kMusicRate, at + beat * 0.5f, 0.08f, [&](float t) {
-            return 0.15f * hp.highpass(rng.noise(), 5000.f, rate) * attackDecay(t, 0.001f, 0.02f);
+            return 0.15f * r.drums * hp.highpass(rng.noise(), 5000.f, rate) * attackDecay(t, 0.001f, 0.02f);
         }, true);
         Osc bass, mod;
         float f = noteHz(r.root + chord + r.bass[size_t(b % int(r.bass.size()))] - 36.f);
@@ -480,11 +483,56 @@ AudioClipPtr music(int v, const MusicRecipe& r) {
             float env = 1.f, k = std::exp(-1.f / (beat * 3.f * rate));
             addEvent(s, kMusicRate, at, beat * 4.5f, [&](float t) {
                 env *= k;
-                return 0.12f * o.buzz(f, rate) * std::min(1.f, t / 0.4f) * env;
+                return 0.12f * r.padLevel * o.buzz(f, rate) * std::min(1.f, t / 0.4f) * env;
             }, true);
         }
     }
     return finish(std::move(name), std::move(s), kMusicRate, 0.8f, true);
+}
+
+// The closing phrase of a level in the music's own voice: a brass-like fanfare up to a held
+// major chord (victory), or a slow fall to a low minor chord under a timpani roll (defeat).
+AudioClipPtr musicStinger(bool victory, int v) {
+    std::string name = variantName(victory ? "music_victory" : "music_defeat", v);
+    Rng rng(hashName(name));
+    const float rate = float(kMusicRate);
+    const float length = 3.4f;
+    auto s = silence(length, kMusicRate);
+    const float key = v == 0 ? -9.f : -5.f;  // C or E flat
+    struct Note { float at, semis, hold; };
+    const std::vector<Note> line = victory
+        ? std::vector<Note>{{0.f, 0.f, 0.16f}, {0.18f, 4.f, 0.16f}, {0.36f, 7.f, 0.16f}, {0.54f, 12.f, 2.6f}}
+        : std::vector<Note>{{0.f, 7.f, 0.5f}, {0.55f, 6.f, 0.5f}, {1.1f, 3.f, 0.5f}, {1.65f, 0.f, 1.6f}};
+    for (const Note& n : line) {
+        Osc o, vib;
+        const float f = noteHz(key + n.semis);
+        addEvent(s, kMusicRate, n.at, n.hold + 0.25f, [&](float t) {
+            float env = std::min(1.f, t / 0.03f) * (t < n.hold ? 1.f : std::exp(-(t - n.hold) / 0.08f));
+            float wobble = 1.f + 0.006f * vib.sine(5.5f, rate) * std::min(1.f, t / 0.4f);
+            return 0.3f * o.buzz(f * wobble, rate) * env;
+        });
+    }
+    const float chordAt = victory ? 0.54f : 1.65f;
+    for (float semis : {0.f, victory ? 4.f : 3.f, 7.f, -12.f}) {
+        Osc o;
+        const float f = noteHz(key + semis - 12.f);
+        addEvent(s, kMusicRate, chordAt, length - chordAt, [&](float t) {
+            float env = std::min(1.f, t / 0.08f) * std::exp(-t / (victory ? 1.4f : 1.0f));
+            return 0.16f * o.buzz(f, rate) * env;
+        });
+    }
+    OnePole drum;
+    Osc boom;
+    const int hits = victory ? 4 : 14;
+    for (int k = 0; k < hits; ++k) {
+        float at = victory ? 0.18f * float(k) : chordAt - 0.6f + 0.045f * float(k);
+        float amp = victory ? (k + 1 == hits ? 1.f : 0.5f) : 0.25f + 0.05f * float(k);
+        addEvent(s, kMusicRate, at, 0.5f, [&](float t) {
+            return amp * (drum.lowpass(rng.noise(), 300.f, rate) * 2.f + boom.sine(victory ? 90.f : 60.f, rate)) *
+                   attackDecay(t, 0.002f, 0.15f);
+        });
+    }
+    return finish(std::move(name), std::move(s), kMusicRate, 0.85f);
 }
 
 }  // namespace
@@ -524,6 +572,15 @@ void ClipLibrary::synthesizeStandard() {
     jobs.push_back([] { return music(0, {120.f, -9.f, {0.f, 5.f, 7.f, 5.f}, {0.f, 0.f, 7.f, 12.f}, true}); });
     jobs.push_back([] { return music(1, {132.f, -7.f, {0.f, 3.f, 8.f, 7.f}, {0.f, 7.f, 0.f, 10.f}, true}); });
     jobs.push_back([] { return music(2, {100.f, -5.f, {0.f, 8.f, 3.f, 10.f}, {0.f, 0.f, 12.f, 7.f}, false}); });
+    // The level's two moods: a slow loop with soft drums and a driving one.
+    jobs.push_back([] { return music(0, {76.f, -7.f, {0.f, 8.f, 5.f, 3.f}, {0.f, 7.f}, true, "music_calm", 0.25f, 1.3f}); });
+    jobs.push_back([] {
+        return music(0, {150.f, -9.f, {0.f, 0.f, 3.f, 5.f, 0.f, 0.f, 8.f, 7.f}, {0.f, 0.f, 12.f, 0.f}, true, "music_combat", 1.2f, 0.8f});
+    });
+    for (int v = 0; v < 2; ++v) {
+        jobs.push_back([v] { return musicStinger(true, v); });
+        jobs.push_back([v] { return musicStinger(false, v); });
+    }
 
     // Every clip is independent (its noise is seeded by its name), so they are made on a few
     // threads and the result does not depend on the thread count.

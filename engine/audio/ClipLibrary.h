@@ -12,7 +12,9 @@
 //   (2 each) for the kinds fat, soldier and woman; zombie_flesh (6: two wet hits, two with a
 //   cracking bone, two bursts); player_hurt (3), player_death (2); explosion (3); grenade_bounce;
 //   ui_click, ui_box_open, pickup_weapon, pickup_ammo, pickup_health, pickup_armor, headshot,
-//   alarm_proximity, alarm_deadzone (loops); win (2), fail (2); music (3 loops).
+//   alarm_proximity, alarm_deadzone (loops); win (2), fail (2); music (3 loops); the level's
+//   music_calm and music_combat (1 loop each) and its closing stingers music_victory and
+//   music_defeat (2 each).
 #pragma once
 
 #include "engine/audio/AudioClip.h"

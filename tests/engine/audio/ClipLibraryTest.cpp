@@ -44,7 +44,8 @@ TEST_F(ClipLibraryTest, EveryFamilyTheGameAsksForExists) {
         {"zombie_rage", 3, 0.5f, 3.f},   {"zombie_attack", 3, 0.3f, 2.f}, {"zombie_hurt", 3, 0.3f, 2.f},
         {"zombie_burning", 3, 0.5f, 3.f}, {"zombie_death", 2, 0.5f, 3.f}, {"player_hurt", 3, 0.2f, 2.f},
         {"player_death", 2, 0.5f, 3.f},  {"explosion", 3, 1.f, 4.f},      {"win", 2, 1.f, 4.f},
-        {"fail", 2, 1.f, 4.f},           {"music", 3, 6.f, 30.f},
+        {"fail", 2, 1.f, 4.f},           {"music", 3, 6.f, 30.f},         {"music_calm", 1, 6.f, 30.f},
+        {"music_combat", 1, 6.f, 30.f},  {"music_victory", 2, 2.f, 5.f},  {"music_defeat", 2, 2.f, 5.f},
     };
     for (const Family& f : families) {
         SCOPED_TRACE(f.base);
@@ -77,7 +78,8 @@ TEST_F(ClipLibraryTest, SamplesAreFiniteAndInRange) {
         EXPECT_GT(peak, 0.1f) << name << " is (nearly) silent";
     }
     // Loops join without a jump: the seam is no larger a step than the clip takes inside.
-    for (const char* loop : {"flamethrower_loop", "alarm_proximity", "alarm_deadzone", "music_0", "music_1", "music_2"}) {
+    for (const char* loop : {"flamethrower_loop", "alarm_proximity", "alarm_deadzone", "music_0", "music_1", "music_2",
+                             "music_calm_0", "music_combat_0"}) {
         const auto& s = library_->get(loop)->samples();
         float inner = 0.f;
         for (size_t i = 1; i < s.size(); ++i) inner = std::max(inner, std::fabs(s[i] - s[i - 1]));
@@ -95,8 +97,9 @@ TEST_F(ClipLibraryTest, SynthesisIsDeterministic) {
         EXPECT_EQ(a->frames(), b->frames()) << name;
         EXPECT_EQ(hashSamples(*a), hashSamples(*b)) << name;
     }
-    // Modest memory: a few megabytes for everything.
-    EXPECT_LT(library_->bytes(), size_t(16) << 20);
+    // Modest memory: about 26 MB for everything, most of it the five zombie throats' voices
+    // (14 MB) and the level music (5.4 MB of loops and stingers), which a desktop holds easily.
+    EXPECT_LT(library_->bytes(), size_t(32) << 20);
 }
 
 TEST_F(ClipLibraryTest, MissingNamesWarnAndReturnNothing) {
