@@ -14,6 +14,7 @@
 #include "content/PickupModels.h"
 #include "content/SurvivorAimPose.h"
 #include "content/SurvivorTemplate.h"
+#include "content/SurvivorWeapons.h"
 #include "content/TouchControlsView.h"
 #include "content/WeaponModels.h"
 #include "content/ZombieClips.h"
@@ -23,6 +24,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "player/PlayerModule.h"
 #include "session/SessionModule.h"
+#include "weapons/WeaponsModule.h"
 #include "zombies/ZombiesModule.h"
 
 namespace zs {
@@ -48,6 +50,7 @@ void registerContent(Engine& engine) {
     registerPlayerTypes();
     registerSessionTypes();
     registerZombieTypes();
+    registerWeaponTypes();
     ContentLibrary::of(engine);
     engine.templates().add("humanoid_survivor",
                            [](Scene& s) -> Object& { return HumanoidBuilder::build(s, HumanoidLook::survivor(), "Survivor"); });
@@ -56,6 +59,7 @@ void registerContent(Engine& engine) {
     WeaponModels::registerTemplates(engine);
     PickupModels::registerTemplates(engine);
     EffectTemplates::registerTemplates(engine);
+    SurvivorWeapons::registerTemplates(engine);
     SurvivorTemplate::registerTemplates(engine);
     ZombieTemplates::registerTemplates(engine);
     DemoScene::registerScene(engine);

@@ -1,0 +1,31 @@
+#include "weapons/WeaponsModule.h"
+
+#include "engine/scene/TypeRegistry.h"
+#include "weapons/BullHandler.h"
+#include "weapons/ImpactHandler.h"
+#include "weapons/MaterialType.h"
+#include "weapons/PP90Shooting.h"
+#include "weapons/PistoleShooting.h"
+#include "weapons/ShotgunShooting.h"
+#include "weapons/SniperShooting.h"
+#include "weapons/WeaponManager.h"
+
+#include <mutex>
+
+namespace zs {
+
+void registerWeaponTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TypeRegistry::registerType<WeaponManager>();
+        TypeRegistry::registerType<PistoleShooting>();
+        TypeRegistry::registerType<PP90Shooting>();
+        TypeRegistry::registerType<ShotgunShooting>();
+        TypeRegistry::registerType<SniperShooting>();
+        TypeRegistry::registerType<ImpactHandler>();
+        TypeRegistry::registerType<MaterialType>();
+        TypeRegistry::registerType<BullHandler>();
+    });
+}
+
+}  // namespace zs
