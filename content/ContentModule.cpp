@@ -5,6 +5,7 @@
 #include "content/ContentLibrary.h"
 #include "content/DemoScene.h"
 #include "content/EffectTemplates.h"
+#include "content/ExplosiveTemplates.h"
 #include "content/HumanoidBuilder.h"
 #include "content/HumanoidRig.h"
 #include "content/LoopWalker.h"
@@ -59,6 +60,7 @@ void registerContent(Engine& engine) {
     WeaponModels::registerTemplates(engine);
     PickupModels::registerTemplates(engine);
     EffectTemplates::registerTemplates(engine);
+    ExplosiveTemplates::registerTemplates(engine);
     SurvivorWeapons::registerTemplates(engine);
     SurvivorTemplate::registerTemplates(engine);
     ZombieTemplates::registerTemplates(engine);

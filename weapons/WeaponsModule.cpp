@@ -2,13 +2,19 @@
 
 #include "engine/scene/TypeRegistry.h"
 #include "weapons/BullHandler.h"
+#include "weapons/CasseteBomb.h"
+#include "weapons/GrenadeExplosion.h"
 #include "weapons/ImpactHandler.h"
+#include "weapons/LutPickup.h"
+#include "weapons/LutWeapon.h"
 #include "weapons/MaterialType.h"
 #include "weapons/PP90Shooting.h"
 #include "weapons/PistoleShooting.h"
+#include "weapons/RedeemerBomb.h"
 #include "weapons/ShotgunShooting.h"
 #include "weapons/SniperShooting.h"
 #include "weapons/WeaponManager.h"
+#include "weapons/explosionForce.h"
 
 #include <mutex>
 
@@ -25,6 +31,12 @@ void registerWeaponTypes() {
         TypeRegistry::registerType<ImpactHandler>();
         TypeRegistry::registerType<MaterialType>();
         TypeRegistry::registerType<BullHandler>();
+        TypeRegistry::registerType<GrenadeExplosion>();
+        TypeRegistry::registerType<CasseteBomb>();
+        TypeRegistry::registerType<explosionForce>();
+        TypeRegistry::registerType<RedeemerBomb>();
+        TypeRegistry::registerType<LutWeapon>();
+        TypeRegistry::registerType<LutPickup>();
     });
 }
 
