@@ -85,6 +85,8 @@ public:
     float tickerClock() const;
     int32_t tickerTicks() const;
     bool tickerRunning() const { return ticker_ != nullptr; }
+    /// Bullet rays cast since creation.
+    int32_t raysCast() const { return raysCast_; }
 
     // ---- template fields --------------------------------------------------------------------
     int32_t weaponSlot = 0;

@@ -262,9 +262,13 @@ Object* WeaponManager::weaponObject(int32_t id) {
 }
 
 void WeaponManager::setActive(int32_t id, bool on) {
-    // An empty slot has nothing to put away.
-    if (!on && id < 0) return;
-    if (Object* w = weaponObject(id)) w->setActive(on);
+    if (on) {
+        if (Object* w = weaponObject(id)) w->setActive(true);
+        return;
+    }
+    // An empty slot, or one without a weapon object, has nothing to put away.
+    if (id >= 0 && id < static_cast<int32_t>(weapons.size()))
+        if (Object* w = weapons[static_cast<size_t>(id)].get()) w->setActive(false);
 }
 
 void WeaponManager::refreshWeaponType(int32_t fallbackType) {
