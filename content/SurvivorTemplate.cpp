@@ -365,7 +365,6 @@ Object& SurvivorTemplate::build(Scene& scene, Look look) {
     pm.animatorObj = body.handle();
     dress(scene, rig, pm);
     addHealth(scene, root, body, rig);
-    SurvivorWeapons::build(scene, root, rig, pm);
 
     Object& grenadePoint = scene.createObject("GrenadeSpawnPoint", &rig.bone(BodyPart::RightPalm)->transform());
     grenadePoint.transform().setLocalPosition({0.f, -0.12f, 0.06f});
@@ -442,6 +441,7 @@ Object& SurvivorTemplate::build(Scene& scene, Look look) {
     pm.grenade = "grenade";
     pm.camType = CamType::side;
     pm.multiplayerTurnOffObj = {crossCanvas.handle(), touch.handle(), ears.handle(), laser.handle()};
+    SurvivorWeapons::build(scene, root, rig, pm);
     return root;
 }
 

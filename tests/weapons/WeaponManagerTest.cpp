@@ -24,6 +24,7 @@ TEST_F(WeaponManagerTest, ThePistolIsInHandWithItsGripAndCode) {
     ASSERT_NE(pm.LHandIK_Weapon.get(), nullptr);
     EXPECT_EQ(pm.LHandIK_Weapon->name(), "LHandIK");
     EXPECT_TRUE(pm.LHandIK_Weapon->transform().isChildOf(weapon(kPistole)->transform()));
+    EXPECT_EQ(gun(kPistole)->aimTarget.get(), pm.aimTarget.get()) << "the barrel turns to the survivor's aim";
     // Held in the right hand, the barrel pointing where the survivor faces.
     Transform& body = pm.animatorObj->transform();
     const Vec3 barrel = weapon(kPistole)->transform().forward();
