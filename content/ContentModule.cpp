@@ -13,6 +13,7 @@
 #include "content/OnePieceSkin.h"
 #include "content/OrbitCameraController.h"
 #include "content/PickupModels.h"
+#include "content/PickupTemplates.h"
 #include "content/SurvivorAimPose.h"
 #include "content/SurvivorTemplate.h"
 #include "content/SurvivorWeapons.h"
@@ -20,6 +21,8 @@
 #include "content/WeaponModels.h"
 #include "content/ZombieClips.h"
 #include "content/ZombieTemplates.h"
+#include "content/ZoneMarkings.h"
+#include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
@@ -33,6 +36,8 @@ namespace zs {
 void registerContentTypes() {
     // Level files place lights, cameras and renderers by type name.
     registerRenderTypes();
+    // Zone volumes in level files are boxes.
+    registerPhysicsTypes();
     TypeRegistry::registerType<AmbientSound>();
     TypeRegistry::registerType<AutoDestroy>();
     TypeRegistry::registerType<HumanoidRig>();
@@ -42,6 +47,7 @@ void registerContentTypes() {
     TypeRegistry::registerType<SurvivorAimPose>();
     TypeRegistry::registerType<TouchControlsView>();
     TypeRegistry::registerType<ZombieLocomotion>();
+    TypeRegistry::registerType<ZoneMarkings>();
 }
 
 void registerContent(Engine& engine) {
@@ -64,6 +70,7 @@ void registerContent(Engine& engine) {
     SurvivorWeapons::registerTemplates(engine);
     SurvivorTemplate::registerTemplates(engine);
     ZombieTemplates::registerTemplates(engine);
+    PickupTemplates::registerTemplates(engine);
     DemoScene::registerScene(engine);
     MapTemplateScene::registerScene(engine);
 }

@@ -151,7 +151,7 @@ Object& clusterBomb(Scene& scene) {
         model(scene, b.transform(), "bomb", {0.f, -0.06f, 0.f}, 0.8f);
         b.addComponent<SphereCollider>().setRadius(0.11f);
         auto& rb = b.addComponent<RigidBody>();
-        rb.setMass(0.8f);
+        rb.setMass(4.f);
         rb.setAngularDrag(0.4f);
         blastSound(b, i % 2 ? "explosion_1" : "explosion_2", 200.f);
         auto& g = b.addComponent<GrenadeExplosion>();

@@ -10,6 +10,7 @@
 #include "weapons/MaterialType.h"
 #include "weapons/PP90Shooting.h"
 #include "weapons/PistoleShooting.h"
+#include "weapons/ProximityTrigger.h"
 #include "weapons/RedeemerBomb.h"
 #include "weapons/ShotgunShooting.h"
 #include "weapons/SniperShooting.h"
@@ -37,6 +38,7 @@ void registerWeaponTypes() {
         TypeRegistry::registerType<RedeemerBomb>();
         TypeRegistry::registerType<LutWeapon>();
         TypeRegistry::registerType<LutPickup>();
+        TypeRegistry::registerType<ProximityTrigger>();
     });
 }
 
