@@ -227,7 +227,7 @@ TEST_F(FirearmsTest, ASniperShotPassesThroughALineOfZombies) {
     const Vec3 dir = openDirection();
     const Vec3 muzzle = gun(kSniper)->raycasterBullets->transform().position();
     std::vector<ZombieManager*> line;
-    for (float d : {5.f, 7.f, 9.f}) {
+    for (float d : {5.f, 9.f, 13.f}) {
         Vec3 at = muzzle + dir * d;
         at.y = survivorAt().y;
         line.push_back(&zombieAt(at));
@@ -238,7 +238,7 @@ TEST_F(FirearmsTest, ASniperShotPassesThroughALineOfZombies) {
     press("Fire1");
     EXPECT_TRUE(line[0]->isDead);
     EXPECT_TRUE(runUntil([&] { return line[1]->isDead && line[2]->isDead; }, 4.f))
-        << line[1]->isDead << " " << line[2]->isDead;
+        << line[1]->isDead << " " << line[2]->isDead << " hits " << line[0]->health << " " << line[1]->health << " " << line[2]->health;
 }
 
 }  // namespace
