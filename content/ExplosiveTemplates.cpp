@@ -4,6 +4,7 @@
 #include "content/PickupModels.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipLibrary.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
@@ -91,6 +92,18 @@ private:
     float age_ = 0.f;
 };
 
+// The knock of a grenade bouncing off the ground and walls (soft touches stay quiet).
+class BounceSound : public Component {
+public:
+    static void describe(TypeBuilder<BounceSound>&) {}
+    void onCollisionEnter(const Collision& c) override {
+        const float speed = Magnitude(c.relativeVelocity);
+        if (speed < 1.5f || !clip) return;
+        if (AudioSource* s = getComponent<AudioSource>()) s->playOneShot(clip, std::fmin(1.f, speed / 8.f));
+    }
+    AudioClipPtr clip;
+};
+
 Object& blastEffect(Scene& scene, std::string_view name, float flashSize, float lightRange, bool roar) {
     Object& root = scene.createObject(std::string(name));
     if (Object* fire = scene.instantiate("fx_explosion")) fire->transform().setParent(&root.transform(), false);
@@ -131,6 +144,7 @@ Object& grenade(Scene& scene) {
     rb.setDrag(0.05f);
     rb.setAngularDrag(0.6f);
     blastSound(root, "explosion_0", 140.f);
+    if (auto* clips = scene.engine().service<ClipLibrary>()) root.addComponent<BounceSound>().clip = clips->get("grenade_bounce");
     auto& g = root.addComponent<GrenadeExplosion>();
     g.particleSfx = std::string(ExplosiveTemplates::kGrenadeBlast);
     g.lm = blastLayers();

@@ -1,6 +1,7 @@
 #include "weapons/GrenadeExplosion.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
@@ -44,15 +45,20 @@ void GrenadeExplosion::blast() {
     std::vector<Handle<Object>> roots;
     for (Collider* c : Physics(scene()).overlapSphere(pos, radius, lm))
         roots.push_back(c->transform().root().object().handle());
+    int killed = 0;
     for (const Handle<Object>& h : roots) {
         Object* root = h.get();
         if (!root) continue;
+        ZombieManager* zm = root->getComponent<ZombieManager>();
+        const bool wasDead = zm && zm->isDead;
         if (isArstrike) {
-            if (ZombieManager* zm = root->getComponent<ZombieManager>()) zm->AirstrikeExplosion(pos);
+            if (zm) zm->AirstrikeExplosion(pos);
         } else {
             root->send("GrenadeExplosion", pos);
         }
+        if (zm && !wasDead && zm->isDead) ++killed;
     }
+    logInfo(isArstrike ? "Airstrike bomblet" : "Grenade", " exploded, zombies killed: ", killed);
 }
 
 void GrenadeExplosion::describe(TypeBuilder<GrenadeExplosion>& t) {
