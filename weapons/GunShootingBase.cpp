@@ -16,6 +16,8 @@
 #include "weapons/ImpactHandler.h"
 #include "zombies/ZombieNavAction.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -131,6 +133,8 @@ void GunShootingBase::startTicker() {
     ticker_ = std::make_unique<Ticker>();
     Ticker* t = ticker_.get();
     t->thread = std::thread([t] { t->run(); });
+    // Named from here, so tools and the benchmark can tell the tickers apart.
+    pthread_setname_np(t->thread.native_handle(), "zs-ticker");
 }
 
 void GunShootingBase::stopTicker() {
