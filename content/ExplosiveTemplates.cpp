@@ -6,6 +6,8 @@
 #include "engine/audio/ClipLibrary.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Light.h"
@@ -104,6 +106,42 @@ public:
     AudioClipPtr clip;
 };
 
+// A small fast body against the level's thin mesh walls: a step may carry it clean through one.
+// Each fixed step checks the path of the last one and, when it crossed something solid, puts the
+// body back on the near side with its speed turned away, as a bounce would.
+class SweptBody : public Component {
+public:
+    static void describe(TypeBuilder<SweptBody>&) {}
+    void fixedUpdate() override {
+        RigidBody* rb = getComponent<RigidBody>();
+        const Vec3 now = transform().position();
+        if (!rb || !moved_) {
+            last_ = now;
+            moved_ = true;
+            return;
+        }
+        const Vec3 step = now - last_;
+        const float length = Magnitude(step);
+        if (length > radius) {
+            for (const RaycastHit& hit : Physics(scene()).raycastAll(last_, step / length, length + radius, mask)) {
+                if (hit.collider->attachedRigidbody() == rb) continue;
+                const Vec3 v = rb->velocity();
+                transform().setPosition(hit.point + hit.normal * radius);
+                rb->setVelocity(0.35f * (v - 2.f * Dot(v, hit.normal) * hit.normal));
+                break;
+            }
+        }
+        last_ = transform().position();
+    }
+    float radius = 0.1f;
+    // The level's geometry; bodies and survivors are solid enough for the physics itself.
+    uint32_t mask = 1u << Layers::kDefault;
+
+private:
+    Vec3 last_{0.f};
+    bool moved_ = false;
+};
+
 Object& blastEffect(Scene& scene, std::string_view name, float flashSize, float lightRange, bool roar) {
     Object& root = scene.createObject(std::string(name));
     if (Object* fire = scene.instantiate("fx_explosion")) fire->transform().setParent(&root.transform(), false);
@@ -141,6 +179,7 @@ Object& grenade(Scene& scene) {
     root.addComponent<SphereCollider>().setRadius(0.08f);
     auto& rb = root.addComponent<RigidBody>();
     rb.setMass(1.f);
+    root.addComponent<SweptBody>().radius = 0.08f;
     rb.setDrag(0.05f);
     rb.setAngularDrag(0.6f);
     blastSound(root, "explosion_0", 140.f);
@@ -164,6 +203,7 @@ Object& clusterBomb(Scene& scene) {
         b.transform().setLocalRotation(AngleAxis(45.f * i, kVec3Up));
         model(scene, b.transform(), "bomb", {0.f, -0.06f, 0.f}, 0.8f);
         b.addComponent<SphereCollider>().setRadius(0.11f);
+        b.addComponent<SweptBody>().radius = 0.11f;
         auto& rb = b.addComponent<RigidBody>();
         rb.setMass(4.f);
         rb.setAngularDrag(0.4f);

@@ -135,14 +135,14 @@ void PickupTemplates::addSurvivorTrigger(Scene& scene, Object& body) {
 void PickupTemplates::registerTemplates(Engine& engine) {
     Templates& t = engine.templates();
     t.add(std::string(kAmmo), [](Scene& s) -> Object& {
-        return levelPickup(s, "AmmoPickup", {"pickup_ammo", false, kAmmoGlow, 1.2f}, LutWeapon::kAmmo, 0.f);
+        return levelPickup(s, "AmmoPickup", {"pickup_ammo", false, kAmmoGlow, 1.5f}, LutWeapon::kAmmo, 0.f);
     });
     t.add(std::string(kMedkit), [](Scene& s) -> Object& {
-        return levelPickup(s, "MedkitPickup", {"pickup_medkit", false, kMedicalGlow, 1.2f}, LutWeapon::kMedical,
+        return levelPickup(s, "MedkitPickup", {"pickup_medkit", false, kMedicalGlow, 1.5f}, LutWeapon::kMedical,
                            kMedkitAmount);
     });
     t.add(std::string(kArmor), [](Scene& s) -> Object& {
-        return levelPickup(s, "ArmorPickup", {"pickup_armor", false, kArmorGlow, 1.f}, LutWeapon::kArmor, kArmorAmount);
+        return levelPickup(s, "ArmorPickup", {"pickup_armor", false, kArmorGlow, 1.3f}, LutWeapon::kArmor, kArmorAmount);
     });
     for (size_t i = 0; i < WeaponModels::kWeaponNames.size(); ++i) {
         const std::string name(WeaponModels::kWeaponNames[i]);

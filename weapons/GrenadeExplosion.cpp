@@ -58,7 +58,8 @@ void GrenadeExplosion::blast() {
         }
         if (zm && !wasDead && zm->isDead) ++killed;
     }
-    logInfo(isArstrike ? "Airstrike bomblet" : "Grenade", " exploded, zombies killed: ", killed);
+    logInfo(isArstrike ? "Airstrike bomblet" : "Grenade", " exploded at ", pos.x, " ", pos.y, " ", pos.z,
+            ", zombies killed: ", killed);
 }
 
 void GrenadeExplosion::describe(TypeBuilder<GrenadeExplosion>& t) {
