@@ -1,6 +1,7 @@
 #include "weapons/ImpactHandler.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Object.h"
@@ -45,7 +46,10 @@ void ImpactHandler::BulletImpactCaller(const Vec3& hitSource, const Vec3& hitPoi
         spawn(bulletBodyExplosion, hitPoint, hitNormal, kExplosionLife);
         ZombieManager* z = root.getComponent<ZombieManager>();
         if (!z) z = root.getComponentInChildren<ZombieManager>(true);
-        if (z) z->BulletImpact(hitSource, hitPoint, hitTarget, weaponType, hitNormal);
+        if (!z) return;
+        const bool wasDead = z->isDead;
+        z->BulletImpact(hitSource, hitPoint, hitTarget, weaponType, hitNormal);
+        if (!wasDead && z->isDead) logInfo("Bullet kill: ", root.name(), " by weapon code ", weaponType);
         return;
     }
     if (target->layer() != playerLayer) {
