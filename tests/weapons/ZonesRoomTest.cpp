@@ -92,10 +92,13 @@ TEST_F(ZonesRoom, BothCopiesOfASurvivorCountDownInTheDeadZone) {
     EXPECT_EQ(health(replica).seconds, 10);
     EXPECT_EQ(log.count("Entering dead zone"), 2);
 
-    // In for good: both copies reach zero and die.
+    // In for good: both copies count on toward zero and die (whichever comes first on the
+    // replica's game, its own count or the owner's death message, lags by the stream's delay).
     walkTo(owner, deadzone(*a));
+    ASSERT_TRUE(test::runUntil({a.get(), b.get()}, [&] { return health(replica).seconds <= 3; }, 20))
+        << "the replica's own count runs down";
     ASSERT_TRUE(test::runUntil({a.get(), b.get()}, [&] { return health(owner).isDead && health(replica).isDead; }, 20));
-    EXPECT_EQ(log.count("YOU ARE DEAD!"), 2) << "each game ran its own count to the end";
+    EXPECT_GE(log.count("YOU ARE DEAD!"), 1);
 }
 
 }  // namespace
