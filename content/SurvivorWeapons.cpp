@@ -34,7 +34,7 @@ namespace {
 enum class Kind { Pistol, Automatic, Shotgun, Sniper, Flamer };
 
 // What makes each weapon of the table feel like itself.
-struct Spec {
+struct WeaponFeel {
     std::string_view name;
     Kind kind;
     int32_t slot;
@@ -56,7 +56,7 @@ struct Spec {
 
 // In weapon-table order. Pistols fire at the player's semi-automatic rate; their `fireRate` only
 // times the flash.
-const std::vector<Spec> kSpecs = {
+const std::vector<WeaponFeel> kFeels = {
     {"sniper", Kind::Sniper, 2, 50, 1.25f, 2.4f, 5, 4, 0.002f, 18.f, {0.f, 0.f, 0.6f}, 0.6f, 0.f,
      "shot_sniper", "reload_sniper", "bolt_sniper", 1},
     {"minigun", Kind::Automatic, 1, 440, 0.05f, 3.6f, 120, 3, 0.07f, 52.f, {0.f, 0.05f, -0.2f}, 0.12f, 0.f,
@@ -154,12 +154,12 @@ GunShootingBase* addFiringComponent(Object& o, Kind kind) {
     return nullptr;
 }
 
-Object& buildWeapon(Scene& scene, Transform& palm, const Spec& spec, PlayerMovement& pm, uint32_t mask) {
+Object& buildWeapon(Scene& scene, Transform& palm, const WeaponFeel& feel, PlayerMovement& pm, uint32_t mask) {
     const ClipLibrary* lib = scene.engine().service<ClipLibrary>();
-    Object& holder = scene.createObject("Weapon_" + std::string(spec.name), &palm);
+    Object& holder = scene.createObject("Weapon_" + std::string(feel.name), &palm);
     holder.transform().setLocalPosition(kGripPosition);
     holder.transform().setLocalRotation(Euler(kGripEuler));
-    Object* model = WeaponModels::build(scene, spec.name);
+    Object* model = WeaponModels::build(scene, feel.name);
     if (!model) return holder;
     model->transform().setParent(&holder.transform(), false);
     Transform& m = model->transform();
@@ -170,7 +170,7 @@ Object& buildWeapon(Scene& scene, Transform& palm, const Spec& spec, PlayerMovem
     // The left palm faces the weapon from below and to the left.
     grip.transform().setLocalRotation(Euler(0.f, 0.f, 90.f));
 
-    GunShootingBase* gun = addFiringComponent(holder, spec.kind);
+    GunShootingBase* gun = addFiringComponent(holder, feel.kind);
     if (!gun) return holder;
     for (int i = 0; i < 2; ++i) {
         auto& src = holder.addComponent<AudioSource>();
@@ -179,26 +179,26 @@ Object& buildWeapon(Scene& scene, Transform& palm, const Spec& spec, PlayerMovem
         src.minDistance = 3.f;
         src.maxDistance = 120.f;
     }
-    gun->weaponSlot = spec.slot;
-    gun->weaponType = spec.code;
-    gun->fireRate = spec.fireRate;
-    gun->reloadTime = spec.reloadTime;
-    gun->ammoInCartidge = spec.magazine;
-    gun->cartridges = spec.cartridges;
-    gun->defaultCartdidges = spec.cartridges;
-    gun->weaponPrecision = spec.precision;
-    gun->aimingFOV = spec.aimingFOV;
-    gun->aimingOffset = spec.aimingOffset;
-    gun->aimingVignette = spec.vignette;
-    gun->pistolNumber = spec.pistolNumber;
-    gun->shootSounds = clips(lib, spec.shot);
-    gun->reloadLong = clip(lib, spec.reload);
-    gun->reloadShot = clip(lib, spec.afterShot);
+    gun->weaponSlot = feel.slot;
+    gun->weaponType = feel.code;
+    gun->fireRate = feel.fireRate;
+    gun->reloadTime = feel.reloadTime;
+    gun->ammoInCartidge = feel.magazine;
+    gun->cartridges = feel.cartridges;
+    gun->defaultCartdidges = feel.cartridges;
+    gun->weaponPrecision = feel.precision;
+    gun->aimingFOV = feel.aimingFOV;
+    gun->aimingOffset = feel.aimingOffset;
+    gun->aimingVignette = feel.vignette;
+    gun->pistolNumber = feel.pistolNumber;
+    gun->shootSounds = clips(lib, feel.shot);
+    gun->reloadLong = clip(lib, feel.reload);
+    gun->reloadShot = clip(lib, feel.afterShot);
     gun->raycasterBullets = muzzle ? muzzle->object().handle() : holder.handle();
     gun->aimTarget = pm.aimTarget;
     gun->lmask = mask;
     gun->tracer = std::string(SurvivorWeapons::kTracer);
-    gun->tracerEvery = spec.tracerEvery;
+    gun->tracerEvery = feel.tracerEvery;
     setUpImpacts(holder.addComponent<ImpactHandler>(), lib);
 
     // Brass out of the right side of the breech, a third of the way down the barrel.
@@ -269,8 +269,8 @@ void SurvivorWeapons::build(Scene& scene, Object& root, HumanoidRig& rig, Player
     if (!palm) return;
     // Ground, level surfaces, zombie parts ("Water") and survivors.
     const uint32_t mask = Layers::defaults().mask({"Default", "Water", "Player"});
-    for (const Spec& spec : kSpecs) {
-        Object& w = buildWeapon(scene, palm->transform(), spec, pm, mask);
+    for (const WeaponFeel& feel : kFeels) {
+        Object& w = buildWeapon(scene, palm->transform(), feel, pm, mask);
         w.setActive(false);
         manager.weapons.push_back(w.handle());
     }
