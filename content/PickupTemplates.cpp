@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipLibrary.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Layers.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Engine.h"
@@ -118,7 +119,8 @@ std::string PickupTemplates::weaponTemplate(std::string_view weapon) { return "l
 
 void PickupTemplates::addSurvivorTrigger(Scene& scene, Object& body) {
     Object& o = scene.createObject("PickupTrigger", &body.transform());
-    o.setLayer(body.layer());
+    // Off the survivors' layer: zombie blows and bot sensors look for the body, not for this.
+    o.setLayer(Layers::kIgnoreRaycast);
     auto& box = o.addComponent<BoxCollider>();
     box.setSize({0.7f, 1.7f, 0.7f});
     box.setCenter({0.f, 0.9f, 0.f});
