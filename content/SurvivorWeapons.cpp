@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipLibrary.h"
 #include "engine/physics/Layers.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
@@ -17,7 +18,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "player/PlayerMovement.h"
+#include "weapons/FirethrowerShooting.h"
 #include "weapons/ImpactHandler.h"
+#include "weapons/LighterEnable.h"
 #include "weapons/PP90Shooting.h"
 #include "weapons/PistoleShooting.h"
 #include "weapons/ShotgunShooting.h"
@@ -61,7 +64,7 @@ const std::vector<WeaponFeel> kFeels = {
      "shot_sniper", "reload_sniper", "bolt_sniper", 1},
     {"minigun", Kind::Automatic, 1, 440, 0.05f, 3.6f, 120, 3, 0.07f, 52.f, {0.f, 0.05f, -0.2f}, 0.12f, 0.f,
      "shot_minigun", "reload_rifle", nullptr, 3},
-    {"flamer", Kind::Flamer, 2, 666, 0.1f, 2.f, 0, 0, 0.f, 50.f, {0.f, 0.f, 0.f}, 0.15f, 0.f, nullptr, nullptr, nullptr, 0},
+    {"flamer", Kind::Flamer, 2, 666, 0.1f, 2.f, 0, 0, 0.f, 60.f, {0.f, 0.f, 0.1f}, 0.f, 0.f, nullptr, nullptr, nullptr, 0},
     {"shotgun", Kind::Shotgun, 2, 442, 0.95f, 2.2f, 8, 4, 0.09f, 48.f, {0.f, 0.f, 0.1f}, 0.25f, 0.f,
      "shot_shotgun", "reload_shotgun", "pump_shotgun", 4},
     {"rifle", Kind::Automatic, 1, 556, 0.1f, 2.f, 30, 4, 0.018f, 34.f, {0.f, 0.f, 0.3f}, 0.35f, 0.f,
@@ -143,6 +146,62 @@ void setUpImpacts(ImpactHandler& ih, const ClipLibrary* lib) {
     ih.mudImpact = clips(lib, "impact_dirt");
 }
 
+ParticleSettings flameStream() {
+    ParticleSettings s;
+    s.looping = true;
+    s.duration = 1.f;
+    s.rateOverTime = 140.f;
+    s.startLifetime = {0.45f, 0.7f};
+    s.startSpeed = {11.f, 14.f};
+    s.startSize = {0.12f, 0.2f};
+    s.startColor = {1.f, 0.62f, 0.2f, 1.f};
+    s.lifeStartColor = {1.f, 1.f, 0.75f, 1.f};
+    s.lifeEndColor = {0.7f, 0.12f, 0.02f, 0.f};
+    s.endSizeScale = 6.f;
+    s.gravityModifier = -0.15f;
+    s.drag = 0.9f;
+    s.coneAngle = 5.f;
+    s.radius = 0.02f;
+    s.maxParticles = 200;
+    s.additive = true;
+    // Against the level and the zombies' parts, never the survivors: the flame licks along walls.
+    s.collision = true;
+    s.collidesWith = Layers::defaults().mask({"Default", "Water"});
+    s.bounce = 0.05f;
+    s.lifetimeLoss = 0.35f;
+    return s;
+}
+
+// The flame at the nozzle (turned to the aim each frame), its light for night levels and the
+// looping roar.
+void buildFlamer(Scene& scene, Object& holder, Transform* muzzle, const WeaponFeel& feel, PlayerMovement& pm) {
+    auto& flamer = holder.addComponent<FirethrowerShooting>();
+    auto& roar = holder.addComponent<AudioSource>();
+    roar.playOnAwake = false;
+    roar.spatialBlend = 1.f;
+    roar.minDistance = 3.f;
+    roar.maxDistance = 80.f;
+    if (const ClipLibrary* lib = scene.engine().service<ClipLibrary>()) flamer.ejectionSound = lib->get("flamethrower_loop");
+
+    Object& nozzle = scene.createObject("Flame", muzzle ? muzzle : &holder.transform());
+    auto& flame = nozzle.addComponent<ParticleSystem>();
+    flame.settings() = flameStream();
+    flame.setPlayOnAwake(false);
+    nozzle.addComponent<FirethrowerFlame>();
+    flamer.ps = flame.handle<ParticleSystem>();
+    flamer.raycasterBullets = nozzle.handle();
+    flamer.aimTarget = pm.aimTarget;
+    flamer.aimingOffset = feel.aimingOffset;
+
+    Object& glow = scene.createObject("FlameLight", &nozzle.transform());
+    glow.transform().setLocalPosition({0.f, 0.f, 1.2f});
+    auto& light = glow.addComponent<Light>();
+    light.setType(LightType::Point);
+    light.setColor({1.f, 0.55f, 0.2f, 1.f});
+    light.setShadows(LightShadows::None);
+    glow.addComponent<LighterEnable>().lightSource = light.handle<Light>();
+}
+
 GunShootingBase* addFiringComponent(Object& o, Kind kind) {
     switch (kind) {
     case Kind::Pistol: return &o.addComponent<PistoleShooting>();
@@ -170,6 +229,10 @@ Object& buildWeapon(Scene& scene, Transform& palm, const WeaponFeel& feel, Playe
     // The left palm faces the weapon from below and to the left.
     grip.transform().setLocalRotation(Euler(0.f, 0.f, 90.f));
 
+    if (feel.kind == Kind::Flamer) {
+        buildFlamer(scene, holder, muzzle, feel, pm);
+        return holder;
+    }
     GunShootingBase* gun = addFiringComponent(holder, feel.kind);
     if (!gun) return holder;
     for (int i = 0; i < 2; ++i) {

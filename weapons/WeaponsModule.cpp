@@ -3,8 +3,10 @@
 #include "engine/scene/TypeRegistry.h"
 #include "weapons/BullHandler.h"
 #include "weapons/CasseteBomb.h"
+#include "weapons/FirethrowerShooting.h"
 #include "weapons/GrenadeExplosion.h"
 #include "weapons/ImpactHandler.h"
+#include "weapons/LighterEnable.h"
 #include "weapons/LutPickup.h"
 #include "weapons/LutWeapon.h"
 #include "weapons/MaterialType.h"
@@ -29,6 +31,10 @@ void registerWeaponTypes() {
         TypeRegistry::registerType<PP90Shooting>();
         TypeRegistry::registerType<ShotgunShooting>();
         TypeRegistry::registerType<SniperShooting>();
+        TypeRegistry::registerType<FirethrowerShooting>();
+        TypeRegistry::registerType<FirethrowerAttackTrigger>();
+        TypeRegistry::registerType<FirethrowerFlame>();
+        TypeRegistry::registerType<LighterEnable>();
         TypeRegistry::registerType<ImpactHandler>();
         TypeRegistry::registerType<MaterialType>();
         TypeRegistry::registerType<BullHandler>();
