@@ -5,6 +5,7 @@
 #include "content/ContentLibrary.h"
 #include "content/DemoScene.h"
 #include "content/EffectTemplates.h"
+#include "content/ExplosiveTemplates.h"
 #include "content/HumanoidBuilder.h"
 #include "content/HumanoidRig.h"
 #include "content/LoopWalker.h"
@@ -12,17 +13,22 @@
 #include "content/OnePieceSkin.h"
 #include "content/OrbitCameraController.h"
 #include "content/PickupModels.h"
+#include "content/PickupTemplates.h"
 #include "content/SurvivorAimPose.h"
 #include "content/SurvivorTemplate.h"
+#include "content/SurvivorWeapons.h"
 #include "content/TouchControlsView.h"
 #include "content/WeaponModels.h"
 #include "content/ZombieClips.h"
 #include "content/ZombieTemplates.h"
+#include "content/ZoneMarkings.h"
+#include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "player/PlayerModule.h"
 #include "session/SessionModule.h"
+#include "weapons/WeaponsModule.h"
 #include "zombies/ZombiesModule.h"
 
 namespace zs {
@@ -30,6 +36,8 @@ namespace zs {
 void registerContentTypes() {
     // Level files place lights, cameras and renderers by type name.
     registerRenderTypes();
+    // Zone volumes in level files are boxes.
+    registerPhysicsTypes();
     TypeRegistry::registerType<AmbientSound>();
     TypeRegistry::registerType<AutoDestroy>();
     TypeRegistry::registerType<HumanoidRig>();
@@ -39,6 +47,7 @@ void registerContentTypes() {
     TypeRegistry::registerType<SurvivorAimPose>();
     TypeRegistry::registerType<TouchControlsView>();
     TypeRegistry::registerType<ZombieLocomotion>();
+    TypeRegistry::registerType<ZoneMarkings>();
 }
 
 void registerContent(Engine& engine) {
@@ -48,6 +57,7 @@ void registerContent(Engine& engine) {
     registerPlayerTypes();
     registerSessionTypes();
     registerZombieTypes();
+    registerWeaponTypes();
     ContentLibrary::of(engine);
     engine.templates().add("humanoid_survivor",
                            [](Scene& s) -> Object& { return HumanoidBuilder::build(s, HumanoidLook::survivor(), "Survivor"); });
@@ -56,8 +66,11 @@ void registerContent(Engine& engine) {
     WeaponModels::registerTemplates(engine);
     PickupModels::registerTemplates(engine);
     EffectTemplates::registerTemplates(engine);
+    ExplosiveTemplates::registerTemplates(engine);
+    SurvivorWeapons::registerTemplates(engine);
     SurvivorTemplate::registerTemplates(engine);
     ZombieTemplates::registerTemplates(engine);
+    PickupTemplates::registerTemplates(engine);
     DemoScene::registerScene(engine);
     MapTemplateScene::registerScene(engine);
 }

@@ -80,7 +80,7 @@ void bomb(const Painter& paint) {
 const std::map<std::string_view, void (*)(const Painter&)>& models() {
     static const std::map<std::string_view, void (*)(const Painter&)> kModels = {
         {"pickup_ammo", ammoBox}, {"pickup_medkit", medkit}, {"pickup_armor", armor},
-        {"grenade", grenade},     {"bomb", bomb}};
+        {PickupModels::kGrenadeModel, grenade}, {"bomb", bomb}};
     return kModels;
 }
 

@@ -5,6 +5,8 @@
 #include "content/HumanoidBuilder.h"
 #include "content/SurvivorAimPose.h"
 #include "content/SurvivorController.h"
+#include "content/PickupTemplates.h"
+#include "content/SurvivorWeapons.h"
 #include "content/TouchControlsView.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioListener.h"
@@ -365,6 +367,7 @@ Object& SurvivorTemplate::build(Scene& scene, Look look) {
     pm.animatorObj = body.handle();
     dress(scene, rig, pm);
     addHealth(scene, root, body, rig);
+    PickupTemplates::addSurvivorTrigger(scene, body);
 
     Object& grenadePoint = scene.createObject("GrenadeSpawnPoint", &rig.bone(BodyPart::RightPalm)->transform());
     grenadePoint.transform().setLocalPosition({0.f, -0.12f, 0.06f});
@@ -442,6 +445,7 @@ Object& SurvivorTemplate::build(Scene& scene, Look look) {
     pm.camType = CamType::side;
     pm.multiplayerTurnOffObj = {crossCanvas.handle(), touch.handle(), ears.handle(), laser.handle()};
     HudTemplates::addLocalHud(scene, rt, pm.multiplayerTurnOffObj);
+    SurvivorWeapons::build(scene, root, rig, pm);
     return root;
 }
 

@@ -2,6 +2,7 @@
 // parameters, lane assist, sprint, grenade throw, hit reaction, outfits, replicas and the stream.
 #include "tests/player/SurvivorRig.h"
 
+#include "content/ExplosiveTemplates.h"
 #include "fuzz/player/SurvivorStreamFuzzInput.h"
 
 #include "engine/core/Log.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "net/NetStream.h"
+#include "weapons/GrenadeExplosion.h"
 #include "weapons/GunShootingBase.h"
 #include "weapons/WeaponManager.h"
 
@@ -184,22 +186,12 @@ TEST(PlayerMovementSprint, StartNeedsMovementEndAlwaysCounts) {
     EXPECT_TRUE(rig.anim->getBool("IsFalling"));
 }
 
-struct GrenadeCounter {
-    int made = 0;
-    std::vector<Handle<Object>> objects;
-};
+// The grenades of the scene (the game's own template carries the fuse).
+std::vector<GrenadeExplosion*> grenades(Scene& scene) { return scene.findObjectsOfType<GrenadeExplosion>(); }
 
 TEST(PlayerMovementGrenade, ThrowIgnoresRequestsWhileBusyAndThrowsTowardTheAim) {
     SurvivorRig rig;
-    GrenadeCounter counter;
-    rig.engine.templates().add("grenade", [&counter](Scene& s) -> Object& {
-        Object& g = s.createObject("Grenade");
-        g.addComponent<SphereCollider>().setRadius(0.05f);
-        g.addComponent<RigidBody>().setUseGravity(false);
-        ++counter.made;
-        counter.objects.push_back(g.handle());
-        return g;
-    });
+    ExplosiveTemplates::registerTemplates(rig.engine);
     rig.frames(1);
     const int start = rig.pm->grenadeCount;
     rig.input->GrenadeThrow(true);
@@ -217,14 +209,16 @@ TEST(PlayerMovementGrenade, ThrowIgnoresRequestsWhileBusyAndThrowsTowardTheAim) 
     EXPECT_EQ(rig.anim->getLayerWeight(1), 0.f);
     EXPECT_TRUE(rig.anim->getBool("IsGrenade"));
     const Vec3 aimAt = rig.aim->transform().position();
+    EXPECT_TRUE(grenades(rig.scene).empty());
     rig.frames(40);  // past 0.6 s: the grenade leaves the hand
-    ASSERT_EQ(counter.made, 1);
+    ASSERT_EQ(grenades(rig.scene).size(), 1u);
     EXPECT_FALSE(rig.anim->getBool("IsGrenade"));
     rig.engine.runFrames(2, 0.02f);
-    Object* g = counter.objects[0].get();
-    ASSERT_TRUE(g);
+    Object& g = grenades(rig.scene)[0]->object();
     const Vec3 dir = Normalized(aimAt - rig.spawnPoint->transform().position());
-    EXPECT_GT(Dot(Normalized(g->getComponent<RigidBody>()->velocity()), dir), 0.99f);
+    const Vec3 v = g.getComponent<RigidBody>()->velocity();
+    EXPECT_GT(Dot(Normalized(v), dir), 0.98f) << "thrown toward the aim (gravity already bends the path)";
+    EXPECT_GT(Magnitude(v), 10.f) << "the throw's impulse reached the grenade's body";
     rig.frames(40);
     EXPECT_FALSE(rig.pm->isBusy);
     EXPECT_EQ(rig.anim->getLayerWeight(1), 1.f);

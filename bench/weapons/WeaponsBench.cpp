@@ -1,0 +1,240 @@
+// The firearms in "map_template", headless and offline, with four survivors (the player and
+// three bots) that have each drawn three weapons, so twelve ticker threads run:
+//  1. idle: the main thread sleeps while the tickers run; prints their whole CPU time as a share
+//     of one core (read from the kernel's per-thread counters of the threads named "zs-ticker");
+//  2. firing: each survivor holds an automatic weapon (rifle, pp90, minigun, rifle) on "Fire1"
+//     into ten standing zombies (their chests kept whole so the targets stay); prints the median
+//     and 95th percentile frame time, beside the same scene with the triggers released.
+//   weapons_bench [--frames N] [--idle SECONDS]     (run under `taskset -c 0` for one core)
+#include "content/ContentModule.h"
+#include "engine/app/AppOptions.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
+#include "net/RoomClient.h"
+#include "player/PlayerMovement.h"
+#include "player/ZPlayerInput.h"
+#include "session/SessionModule.h"
+#include "weapons/GunShootingBase.h"
+#include "weapons/WeaponManager.h"
+#include "zombies/ZSpawner.h"
+#include "zombies/ZombieManager.h"
+#include "zombies/ZombieNavAction.h"
+#include "zombies/ZombiesModule.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zs {
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+constexpr const char* kKinds[] = {"ZMan_mult_mob", "ZFat_mult_mob", "ZSoldier_mult_mob", "ZWoman_mult_mob"};
+// Weapon-table entries: the three drawn by every survivor, and the automatic one each fires.
+constexpr int kDrawn[] = {7, 6, 3};
+constexpr int kAutomatic[] = {4, 5, 1, 4};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+/// CPU seconds (user + system) of this process's threads named `name`, and how many there are.
+std::pair<double, int> threadCpu(const std::string& name) {
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double total = 0.0;
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n != name) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // Fields after the command's closing parenthesis; utime and stime are 14 and 15.
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        std::string field;
+        double utime = 0.0, stime = 0.0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stod(field);
+            if (i == 15) stime = std::stod(field);
+        }
+        total += (utime + stime) / tick;
+        ++count;
+    }
+    return {total, count};
+}
+
+std::vector<double> frames(Engine& engine, int n, const std::vector<Handle<ZombieManager>>& targets) {
+    std::vector<double> ms;
+    ms.reserve(static_cast<size_t>(n));
+    for (int f = 0; f < n; ++f) {
+        // Keep the targets standing: chests whole (the limbs come off as they will).
+        for (const auto& h : targets)
+            if (ZombieManager* z = h.get()) z->health_upBody = z->health_hips = z->health_Body = 99.f;
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.runFrame(kFrame);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return ms;
+}
+
+int run(int frameCount, double idleSeconds) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("zs-weapons-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data);
+    int status = 0;
+    {
+        Engine engine;
+        engine.setService(std::make_unique<PrefStore>(data / PrefStore::kFileName));
+        AudioSystem::install(engine, true);
+        registerContent(engine);
+        registerZombieTypes();
+        AppOptions options;
+        options.headless = true;
+        options.scene = "map_template";
+        options.sector = 0;
+        options.dataDir = data.string();
+        installSession(engine, options);
+        if (!engine.scenes().load("map_template")) {
+            std::fprintf(stderr, "map_template did not load\n");
+            return 1;
+        }
+        Scene& scene = *engine.scenes().activeScene();
+        PlayerMovement* player = nullptr;
+        for (int i = 0; i < 240 && !player; ++i) {
+            engine.runFrame(kFrame);
+            for (PlayerMovement* pm : scene.findObjectsOfType<PlayerMovement>())
+                if (pm->isReady) player = pm;
+        }
+        if (!player) {
+            std::fprintf(stderr, "the survivor did not spawn\n");
+            return 1;
+        }
+        ZSpawner::shared(engine).spawningGranted = false;
+        RoomClient& rc = *engine.service<RoomClient>();
+        const Vec3 centre = player->animatorObj->transform().position();
+        std::vector<Object*> survivors{&player->object()};
+        for (int i = 0; i < 3; ++i)
+            if (Object* bot = rc.instantiate(i == 1 ? "Mult_MainPlayerLocal_F" : "Mult_MainPlayerLocal_M",
+                                             centre + Vec3(-3.f + 2.f * i, 0.f, 1.5f), kQuatIdentity)) {
+                if (auto* in = bot->getComponent<ZPlayerInput>()) in->isAI = true;
+                survivors.push_back(bot);
+            }
+        for (int i = 0; i < 150; ++i) engine.runFrame(kFrame);
+
+        // Every survivor draws three weapons, then holds its automatic one.
+        for (size_t s = 0; s < survivors.size(); ++s) {
+            auto& wm = *survivors[s]->getComponent<WeaponManager>();
+            for (const Handle<Object>& w : wm.weapons) w->setActive(false);
+            for (int w : kDrawn) {
+                wm.weapons[static_cast<size_t>(w)]->setActive(true);
+                engine.runFrame(kFrame);
+                wm.weapons[static_cast<size_t>(w)]->setActive(false);
+            }
+        }
+        engine.runFrame(kFrame);
+        const auto [idle0, tickers] = threadCpu("zs-ticker");
+        const auto wall0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double idleCpu = threadCpu("zs-ticker").first - idle0;
+
+        // Ten standing zombies down the street, in front of the survivors.
+        std::vector<Handle<ZombieManager>> targets;
+        std::vector<Object*> chests;
+        const Vec3 fwd = player->animatorObj->transform().forward();
+        const Vec3 right = player->animatorObj->transform().right();
+        for (int i = 0; i < 10; ++i) {
+            const Vec3 at = centre + fwd * (9.f + 1.5f * static_cast<float>(i / 5)) + right * (-3.f + 1.5f * static_cast<float>(i % 5));
+            Object* z = rc.instantiate(kKinds[i % 4], at, LookRotation(-fwd, kVec3Up));
+            ZombieManager* zm = z ? z->getComponentInChildren<ZombieManager>(true) : nullptr;
+            if (!zm) {
+                std::fprintf(stderr, "no zombie template %s\n", kKinds[i % 4]);
+                return 1;
+            }
+            if (auto* nav = z->getComponentInChildren<ZombieNavAction>(true)) nav->setEnabled(false);
+            targets.push_back(zm->handle<ZombieManager>());
+            chests.push_back(&zm->bodies[9]->object());
+        }
+        ZSpawner::shared(engine).zombiesTotalOnScene = 10;
+        std::vector<GunShootingBase*> guns;
+        for (size_t s = 0; s < survivors.size(); ++s) {
+            auto& wm = *survivors[s]->getComponent<WeaponManager>();
+            Object& w = *wm.weapons[static_cast<size_t>(kAutomatic[s])].get();
+            w.setActive(true);
+            auto* g = w.getComponent<GunShootingBase>();
+            g->aimTarget = chests[s * 2]->handle();
+            g->weaponPrecision = 0.f;
+            g->currentAmmo = g->ammoInCartidge = 100000;
+            guns.push_back(g);
+        }
+        for (int i = 0; i < 30; ++i) engine.runFrame(kFrame);
+        const std::vector<double> quiet = frames(engine, frameCount, targets);
+        int shots0 = 0;
+        for (GunShootingBase* g : guns) shots0 += g->shotsFired;
+        for (Object* s : survivors) s->getComponent<ZPlayerInput>()->updateButton("Fire1", true);
+        GunShootingBase::shared(engine).forbidShoot = false;
+        const std::vector<double> firing = frames(engine, frameCount, targets);
+        int shots = -shots0;
+        for (GunShootingBase* g : guns) shots += g->shotsFired;
+        // The same fire into the open sky: what the weapons themselves cost, without the zombies'
+        // wounds.
+        Object& sky = scene.createObject("BenchSky");
+        sky.transform().setPosition(centre + fwd * 20.f + Vec3(0.f, 60.f, 0.f));
+        for (GunShootingBase* g : guns) g->aimTarget = sky.handle();
+        for (int i = 0; i < 240; ++i) engine.runFrame(kFrame);
+        const std::vector<double> open = frames(engine, frameCount, targets);
+        for (Object* s : survivors) s->getComponent<ZPlayerInput>()->updateButton("Fire1", false);
+        for (int i = 0; i < 240; ++i) engine.runFrame(kFrame);
+        const std::vector<double> settled = frames(engine, frameCount, targets);
+        int standing = 0;
+        for (const auto& h : targets)
+            if (ZombieManager* z = h.get(); z && !z->isDead) ++standing;
+
+        std::printf("weapons_bench: map_template, 4 survivors, %d ticker threads\n", tickers);
+        std::printf("idle tickers: %.3f s CPU in %.2f s = %.2f %% of one core together (%.3f %% each)\n", idleCpu, wall,
+                    100.0 * idleCpu / wall, tickers ? 100.0 * idleCpu / wall / tickers : 0.0);
+        std::printf("triggers released: frame median %.3f ms, p95 %.3f ms (%d frames)\n", percentile(quiet, 0.5),
+                    percentile(quiet, 0.95), frameCount);
+        std::printf("4 automatic weapons firing: frame median %.3f ms, p95 %.3f ms; %d shots in %d frames, %d of 10 zombies standing\n",
+                    percentile(firing, 0.5), percentile(firing, 0.95), shots, frameCount, standing);
+        std::printf("firing adds %.3f ms per frame (median)\n", percentile(firing, 0.5) - percentile(quiet, 0.5));
+        std::printf("the same fire into the open sky: frame median %.3f ms, p95 %.3f ms; released again: median %.3f ms\n",
+                    percentile(open, 0.5), percentile(open, 0.95), percentile(settled, 0.5));
+        std::printf("the weapons' own share: %.3f ms per frame (median, sky fire minus released)\n",
+                    percentile(open, 0.5) - percentile(settled, 0.5));
+        if (tickers != 12) status = 2;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return status;
+}
+
+}  // namespace
+}  // namespace zs
+
+int main(int argc, char** argv) {
+    int frames = 600;
+    double idle = 5.0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--idle") == 0) idle = std::max(0.5, std::atof(argv[i + 1]));
+    }
+    return zs::run(frames, idle);
+}

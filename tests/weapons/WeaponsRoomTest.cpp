@@ -1,0 +1,129 @@
+// Two games in a room of "map_template" on a real zs-roomd: the replica of a survivor carries
+// its owner's weapon table, follows its owner's switches and fires with its owner's trigger,
+// and plays its owner's automatic reload.
+#include "content/ContentModule.h"
+#include "data/Constants.h"
+#include "engine/app/AppOptions.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/Object.h"
+#include "net/NetView.h"
+#include "net/RoomClient.h"
+#include "player/PlayerMovement.h"
+#include "session/SessionModule.h"
+#include "tests/net/support/RoomdTest.h"
+#include "tests/session/support/SessionPeer.h"
+#include "weapons/GunShootingBase.h"
+#include "weapons/PP90Shooting.h"
+#include "weapons/WeaponManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zs {
+namespace {
+
+using test::SessionPeer;
+using test::TempDir;
+
+constexpr int kRifle = 4;
+constexpr int kPistole = 7;
+constexpr int kRevolver = 6;
+
+class WeaponsRoom : public test::RoomdTest {
+protected:
+    /// A game in `room` of the test's server on map_template, with `armed` in its weapon table.
+    std::unique_ptr<SessionPeer> launch(const std::string& room, const std::vector<int>& armed) {
+        auto dir = std::make_unique<TempDir>();
+        auto p = std::make_unique<SessionPeer>(dir->path());
+        AudioSystem::install(p->engine, true);
+        registerContent(p->engine);
+        WeaponsClass table;
+        for (WPStruct& w : table.wConf) w.en = false;
+        for (int e : armed) table.wConf[static_cast<size_t>(e)].en = table.wConf[static_cast<size_t>(e)].avail = true;
+        Constants::SaveWeaponsClass(p->prefs, table);
+        AppOptions o;
+        o.headless = true;
+        o.rooms = "127.0.0.1:" + std::to_string(server.port());
+        o.room = room;
+        o.scene = "map_template";
+        o.sector = 0;
+        o.dataDir = dir->path().string();
+        installSession(p->engine, o);
+        EXPECT_TRUE(p->engine.scenes().load("map_template"));
+        dirs.push_back(std::move(dir));
+        return p;
+    }
+    static WeaponManager* inventory(Object* o) { return o ? o->getComponent<WeaponManager>() : nullptr; }
+    static std::vector<int> shown(Object* o) {
+        std::vector<int> out;
+        if (WeaponManager* wm = inventory(o))
+            for (size_t i = 0; i < wm->weapons.size(); ++i)
+                if (wm->weapons[i]->activeSelf()) out.push_back(static_cast<int>(i));
+        return out;
+    }
+    static Object* replicaOf(SessionPeer& peer, SessionPeer& owner) {
+        Object* mine = owner.localPlayer();
+        if (!mine) return nullptr;
+        NetView* view = peer.engine.service<RoomClient>()->findView(mine->getComponent<NetView>()->id());
+        return view ? &view->object() : nullptr;
+    }
+    static bool ready(SessionPeer& p, size_t players) {
+        std::vector<Object*> all = p.players();
+        if (all.size() != players) return false;
+        for (Object* o : all)
+            if (!o->getComponent<PlayerMovement>()->isReady) return false;
+        return true;
+    }
+    std::vector<std::unique_ptr<TempDir>> dirs;
+};
+
+TEST_F(WeaponsRoom, AReplicaShowsItsOwnersWeaponsAndShots) {
+    auto a = launch("Armoury", {kRevolver, kRifle});
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return ready(*a, 1); }, 30));
+    // The table goes out at once and stays in the room for whoever joins later.
+    test::runFor({a.get()}, 1.5);
+    auto b = launch("Armoury", {kPistole});
+    auto both = {a.get(), b.get()};
+    ASSERT_TRUE(test::runUntil(both, [&] { return ready(*a, 2) && ready(*b, 2); }, 30));
+
+    Object* replica = nullptr;
+    ASSERT_TRUE(test::runUntil(both, [&] {
+        replica = replicaOf(*b, *a);
+        return shown(replica) == std::vector<int>{kRevolver};
+    }, 10)) << "the late joiner shows the owner's pistol slot, not its own table's";
+    EXPECT_EQ(inventory(replica)->rifle1_ID, kRifle);
+    EXPECT_TRUE(test::runUntil(both, [&] { return shown(replicaOf(*a, *b)) == std::vector<int>{kPistole}; }, 10));
+
+    // The owner takes the rifle: the relayed press switches the replica too.
+    a->engine.input().setButton("Weapon", true);
+    test::runFor(both, 0.2);
+    a->engine.input().setButton("Weapon", false);
+    ASSERT_TRUE(test::runUntil(both, [&] { return shown(replica) == std::vector<int>{kRifle}; }, 10));
+    ASSERT_EQ(shown(a->localPlayer()), std::vector<int>{kRifle});
+
+    // The owner holds the trigger: the replica's rifle fires with it, on the replica's own rays.
+    auto& ownerRifle = *inventory(a->localPlayer())->weapons[kRifle]->getComponent<PP90Shooting>();
+    auto& replicaRifle = *inventory(replica)->weapons[kRifle]->getComponent<PP90Shooting>();
+    const int before = replicaRifle.shotsFired;
+    ownerRifle.currentAmmo = 3;
+    LogCapture log;
+    a->engine.input().setButton("Fire1", true);
+    test::runFor(both, 1.0);
+    a->engine.input().setButton("Fire1", false);
+    test::runFor(both, 0.5);
+    EXPECT_GT(replicaRifle.shotsFired - before, 3) << "the replica's magazine never empties by firing";
+    EXPECT_GT(replicaRifle.raysCast(), 0);
+    // The owner's magazine ran dry: it reloads and tells the replica, which plays the reload.
+    EXPECT_TRUE(log.contains("RPC_Reloading"));
+    EXPECT_TRUE(log.contains("MSG_Reloading"));
+    EXPECT_EQ(replicaRifle.cartridges, replicaRifle.defaultCartdidges - 1) << "a replica spends no magazines";
+}
+
+}  // namespace
+}  // namespace zs
