@@ -98,9 +98,14 @@ TEST_F(ExplosivesTest, AGrenadeThreeUnitsFromAZombieAndFromASurvivor) {
     EXPECT_NEAR(h->hp, 100.f - 61.1f, 0.3f) << "the survivor's blast damage at 3 units";
     EXPECT_TRUE(zombie->isDead) << "a grenade kills the zombie it reaches";
     EXPECT_EQ(zombie->lastWeaponType, 99);
-    const float before = Distance(zombie->bodies[kHips]->position(), blastAt);
-    seconds(0.6f);
-    EXPECT_GT(Distance(zombie->bodies[kHips]->position(), blastAt), before + 0.3f) << "the body is thrown away";
+    // The death push throws the body up and away from the blast (a fall alone reaches under
+    // 2 units/s in this time).
+    float fastest = 0.f;
+    for (int i = 0; i < 10; ++i) {
+        engine.runFrames(1);
+        fastest = std::max(fastest, Magnitude(zombie->bodies[kHips]->velocity()));
+    }
+    EXPECT_GT(fastest, 5.f) << "the body is thrown";
 }
 
 TEST_F(ExplosivesTest, TheClusterBombScattersBombletsThatHitOnlyZombies) {

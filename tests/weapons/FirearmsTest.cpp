@@ -2,6 +2,7 @@
 // fires in each class, reloads, the peer's "no shooting" flag, pick-ups made while holstered,
 // the drop chance, the ticker, and the bullets reaching the zombies' damage model.
 #include "engine/anim/Animator.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "tests/weapons/WeaponsLevel.h"
 #include "weapons/PP90Shooting.h"
@@ -39,7 +40,15 @@ protected:
         return *gun(index);
     }
     GunShootingBase::Shared& shared() { return GunShootingBase::shared(engine); }
-    Object* chestOf(ZombieManager& z) { return &z.bodies[kChest]->object(); }
+    /// A point at the middle of the chest's collider (the bone's origin lies at its lower edge,
+    /// where a flinch can take the collider off the line).
+    Object* chestOf(ZombieManager& z) {
+        Object& chest = z.bodies[kChest]->object();
+        const Collider* c = chest.getComponent<Collider>();
+        Object& mark = scene().createObject("ChestAim", &chest.transform());
+        mark.transform().setLocalPosition(c ? c->center() : kVec3Zero);
+        return &mark;
+    }
 
     Object* aimPoint = nullptr;
 };

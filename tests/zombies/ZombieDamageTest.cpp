@@ -441,10 +441,11 @@ TEST_F(ZombieDamage, AKilledZombieDropsOneBoxWhenTheFirearmsAllowIt) {
     ASSERT_TRUE(z.isDead);
     ASSERT_EQ(boxes(), 1u);
     EXPECT_GT(guns.lastLutTime, 0.f);
-    Object* box = scene().findWithTag("weaponLut");
-    EXPECT_LT(Distance(box->transform().position(), z.forwardSensor->transform().position()), 0.01f);
+    // The pick-up's tagged part may sit below the thrown body that carries it.
+    Transform& box = scene().findWithTag("weaponLut")->transform().root();
+    EXPECT_LT(Distance(box.position(), z.forwardSensor->transform().position()), 0.01f);
     runFrames(10);
-    EXPECT_GT(box->transform().position().y, z.forwardSensor->transform().position().y) << "tossed up";
+    EXPECT_GT(box.position().y, z.forwardSensor->transform().position().y) << "tossed up";
     runFrames(90);  // the death clip's event asks again
     EXPECT_EQ(boxes(), 1u);
 }
