@@ -136,8 +136,12 @@ void ZombieManager::start() {
     variantToSend_ = -1;
     NetView* view = netView.get();
     const RoomClient* client = engine().service<RoomClient>();
-    if (view && client && client->inRoom()) view->rpc("RPC_SetAnimVariant", RpcTarget::AllBuffered, {Value(int32_t(t))});
-    else RPC_SetAnimVariant(t);
+    // A zombie made by networked creation tells the room; one made on this peer alone (a scene
+    // or a test) only itself.
+    if (view && view->id() > 0 && client && client->inRoom())
+        view->rpc("RPC_SetAnimVariant", RpcTarget::AllBuffered, {Value(int32_t(t))});
+    else
+        RPC_SetAnimVariant(t);
 }
 
 void ZombieManager::SetShadowDir() { shadowLightDir = sunDirection; }
