@@ -1,5 +1,5 @@
-// Token bucket for one peer's messages: `rate` per second on average, bursts of one second's
-// worth. Time comes from the caller so the server reads the clock once per batch.
+// Token bucket for one peer's messages or bytes: `rate` per second on average, bursts of one
+// second's worth. Time comes from the caller so the server reads the clock once per batch.
 #pragma once
 
 #include <algorithm>
@@ -11,12 +11,12 @@ class RateLimiter {
 public:
     explicit RateLimiter(double rate = 500) : rate_(rate), tokens_(rate) {}
 
-    /// Takes one token at `nowSeconds`; false when the peer is over its rate.
-    bool take(double nowSeconds) {
+    /// Takes `cost` tokens at `nowSeconds`; false (taking none) when the peer is over its rate.
+    bool take(double nowSeconds, double cost = 1) {
         if (last_ >= 0) tokens_ = std::min(rate_, tokens_ + (nowSeconds - last_) * rate_);
         last_ = nowSeconds;
-        if (tokens_ < 1) return false;
-        tokens_ -= 1;
+        if (tokens_ < cost) return false;
+        tokens_ -= cost;
         return true;
     }
 

@@ -129,6 +129,7 @@ void RoomServer::onConnected(uint32_t id) {
     Peer& peer = peers_[id];
     peer.id = id;
     peer.limiter = RateLimiter(options_.messageRate);
+    peer.relayBytes = RateLimiter(double(options_.relayBytesPerSecond));
 }
 
 void RoomServer::onDisconnected(uint32_t id, bool timedOut, uint32_t reason) {
@@ -244,6 +245,14 @@ void RoomServer::onReceived(uint32_t id, const std::vector<uint8_t>& bytes) {
     if (!peer.limiter.take(now_)) {
         refuse(peer, "message rate limit (" + std::to_string(int(options_.messageRate)) +
                          " per second) exceeded; messages dropped");
+        return;
+    }
+    // Every message is sent on to up to all of the room, so large ones within the message rate
+    // could still outrun what the server and its readers carry.
+    bool relayed = p.type == PacketType::Rpc || p.type == PacketType::Instantiate;
+    if (relayed && !peer.relayBytes.take(now_, double(bytes.size()))) {
+        refuse(peer, "relay byte rate limit (" + std::to_string(options_.relayBytesPerSecond / 1024) +
+                         " KB per second) exceeded; messages dropped");
         return;
     }
     handle(peer, p);

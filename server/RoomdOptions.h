@@ -16,6 +16,7 @@ struct RoomdOptions {
     size_t maxPeers = 2048;           ///< connections at once
     size_t maxRooms = 1000;           ///< rooms at once
     double messageRate = 500;         ///< messages per second per peer (bursts up to one second's worth)
+    size_t relayBytesPerSecond = 32 * 1024;  ///< bytes of messages and creations a peer may have relayed per second
     bool quiet = false;               ///< no per-peer info lines
     int tickMs = 1;                   ///< at most one send pass per tick (latency against CPU)
     size_t maxPeersPerAddress = 64;   ///< connections at once from one IP address
