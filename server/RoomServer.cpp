@@ -129,7 +129,12 @@ void RoomServer::onConnected(uint32_t id) {
     Peer& peer = peers_[id];
     peer.id = id;
     peer.limiter = RateLimiter(options_.messageRate);
-    peer.relayBytes = RateLimiter(double(options_.relayBytesPerSecond));
+    // Bursts of a quarter second's worth, or one packet at most: many peers bursting at once
+    // fan out many times that.
+    double relayRate = double(options_.relayBytesPerSecond);
+    double relayBurst = std::max(relayRate / 4, double(kMaxClientPacketBytes));
+    peer.relayBytes = RateLimiter(relayRate, relayBurst);
+    peer.relayExcess = RateLimiter(relayRate, relayBurst);
 }
 
 void RoomServer::onDisconnected(uint32_t id, bool timedOut, uint32_t reason) {
@@ -146,8 +151,9 @@ void RoomServer::onDisconnected(uint32_t id, bool timedOut, uint32_t reason) {
 void RoomServer::kick(Peer& peer, DisconnectReason reason, const std::string& detail) {
     logWarning("dropping peer ", peer.id, " (", transport_.peerAddress(peer.id), "): ",
                disconnectReasonText(reason), ": ", detail);
-    // A slow reader's queue is dropped with it; a notice would wait behind it.
-    bool now = reason == DisconnectReason::SlowReader;
+    // A slow reader's queue is dropped with it, and a notice would wait behind it; a flooder is
+    // cut off at once so its datagrams stop costing the server (the reason still reaches it).
+    bool now = reason == DisconnectReason::SlowReader || reason == DisconnectReason::Flooding;
     if (!now) {
         Packet notice;
         notice.type = PacketType::Notice;
@@ -248,9 +254,15 @@ void RoomServer::onReceived(uint32_t id, const std::vector<uint8_t>& bytes) {
         return;
     }
     // Every message is sent on to up to all of the room, so large ones within the message rate
-    // could still outrun what the server and its readers carry.
+    // could still outrun what the server and its readers carry. A peer that goes on sending at
+    // more than twice the rate is dropped: even reading and refusing its datagrams would crowd
+    // out the others'.
     bool relayed = p.type == PacketType::Rpc || p.type == PacketType::Instantiate;
     if (relayed && !peer.relayBytes.take(now_, double(bytes.size()))) {
+        if (!peer.relayExcess.take(now_, double(bytes.size())))
+            return kick(peer, DisconnectReason::Flooding,
+                        "messages far past the relay byte rate (" +
+                            std::to_string(options_.relayBytesPerSecond / 1024) + " KB per second)");
         refuse(peer, "relay byte rate limit (" + std::to_string(options_.relayBytesPerSecond / 1024) +
                          " KB per second) exceeded; messages dropped");
         return;

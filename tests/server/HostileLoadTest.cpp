@@ -258,7 +258,7 @@ protected:
     TestPeers peers{server.port()};
 };
 
-TEST_F(RelayRateTest, LargeMessagesPastTheByteRateAreRefusedAndGameTrafficIsNot) {
+TEST_F(RelayRateTest, LargeMessagesPastTheByteRateAreRefusedThenTheSenderDroppedAndGameTrafficGoesOn) {
     TestPeer* flooder = peers.connect("flooder");
     TestPeer* player = peers.connect("player");
     TestPeer* reader = peers.connect("reader");
@@ -268,10 +268,19 @@ TEST_F(RelayRateTest, LargeMessagesPastTheByteRateAreRefusedAndGameTrafficIsNot)
     ASSERT_TRUE(peers.joinRoom(*reader, "r"));
     int32_t object = player->conn.actor() * kIdsPerActor + 1;
     ASSERT_TRUE(player->conn.instantiate(object, "Mult_MainPlayerLocal_S", Vec3(), kQuatIdentity, 0));
-    // Within the message rate (500 a second) but 200 KB: the default 32 KB a second, with a
-    // second's burst, lets about a third through.
-    for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(flooder->conn.rpc(1, "RPC_Chunk", RpcTarget::Others, {i, std::string(1000, 'c')}));
+    // 24 KB at once, within the message rate (500 a second): the default 32 KB a second, with
+    // bursts of 16 KB, lets two thirds through and refuses the rest with a reason.
+    auto chunks = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            ASSERT_TRUE(flooder->conn.rpc(1, "RPC_Chunk", RpcTarget::Others, {i, std::string(1000, 'c')}));
+    };
+    chunks(0, 24);
+    ASSERT_TRUE(peers.waitUntil([&] {
+        auto n = flooder->last(PacketType::Notice);
+        return n && n->text.find("relay byte rate limit (32 KB per second) exceeded") != std::string::npos;
+    }));
+    EXPECT_TRUE(flooder->conn.inRoom()) << "refused, not dropped, a little past the rate";
+    EXPECT_LT(reader->rpcs("RPC_Chunk").size(), 24u);
     // A second of the game's own traffic beside it: a buffered control message of five booleans
     // every frame at 60 fps, a stream of 15 floats 20 times a second, an RPC of 300 bytes.
     for (int frame = 0; frame < 60; ++frame) {
@@ -285,21 +294,21 @@ TEST_F(RelayRateTest, LargeMessagesPastTheByteRateAreRefusedAndGameTrafficIsNot)
         if (frame % 10 == 0) {
             ASSERT_TRUE(player->conn.rpc(object, "RPC_Shot", RpcTarget::All, {std::string(300, 's')}));
         }
+        // Halfway, the flooder goes on far past the rate: 200 KB more at once.
+        if (frame == 30) chunks(24, 224);
         peers.settle(1.0 / 60);
     }
     ASSERT_TRUE(peers.waitUntil([&] { return reader->rpcs("RPC_Controls").size() == 60; }));
     ASSERT_TRUE(peers.waitUntil([&] { return reader->rpcs("RPC_Shot").size() == 6; }));
-    ASSERT_TRUE(peers.waitUntil([&] {
-        auto n = flooder->last(PacketType::Notice);
-        return n && n->text.find("relay byte rate limit (32 KB per second) exceeded") != std::string::npos;
-    }));
-    peers.settle(0.3);
-    size_t chunks = reader->rpcs("RPC_Chunk").size();
-    EXPECT_GE(chunks, 25u);
-    EXPECT_LT(chunks, 100u) << "messages past the byte rate are not relayed";
+    ASSERT_TRUE(peers.waitUntil([&] { return flooder->disconnected; }));
+    EXPECT_EQ(flooder->disconnectReason, "sending too fast");
+    EXPECT_TRUE(server.waitForLog("sending too fast", 0));
+    size_t through = reader->rpcs("RPC_Chunk").size();
+    EXPECT_GE(through, 12u);
+    EXPECT_LT(through, 80u) << "messages past the byte rate are not relayed";
     EXPECT_FALSE(player->last(PacketType::Notice)) << "the game's traffic stays within every limit";
-    EXPECT_TRUE(server.waitForLog("relay byte rate limit", 0));
-    EXPECT_TRUE(flooder->conn.inRoom()) << "refused, not dropped";
+    EXPECT_TRUE(player->conn.inRoom());
+    EXPECT_TRUE(reader->conn.inRoom());
 }
 
 // ---- admission control ----------------------------------------------------------------------------
