@@ -45,12 +45,11 @@ double RoomServer::now() const {
 void RoomServer::pollOnce(uint32_t timeoutMs) {
     TransportEvent ev;
     bool first = true;
-    double passCpu = 0;
+    // From before the first poll: reading the socket and ENet's own handling are most of a
+    // pass's work, and waiting for the first datagram costs no CPU time.
+    double passCpu = threadCpuSeconds();
     while (transport_.poll(ev, first ? timeoutMs : 0)) {
-        if (first) {
-            passCpu = threadCpuSeconds();
-            now_ = now();
-        }
+        if (first) now_ = now();
         ++eventsInPass_;
         first = false;
         switch (ev.kind) {
@@ -81,8 +80,8 @@ void RoomServer::run(const std::atomic<bool>& stop) {
     const auto tick = std::chrono::milliseconds(options_.tickMs);
     auto next = std::chrono::steady_clock::now();
     // Figures for the closing log line: how long passes with traffic take, from the start of
-    // the wait for their first datagram (nil under steady load) to the flush. Admission
-    // control measures from the first event instead (Admission.h).
+    // the wait for their first datagram (nil under steady load) to the flush, in wall time.
+    // Admission control counts the same span in CPU time (Admission.h).
     uint64_t passes = 0, longPasses = 0;
     double busy = 0, longest = 0;
     while (!stop.load()) {

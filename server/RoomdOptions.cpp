@@ -30,7 +30,7 @@ const char* RoomdOptions::usage() {
            "                    which a joiner receives at once)\n"
            "  --pass-budget-ms X  a pass longer than this, or passes filling most of the time,\n"
            "                    make the server refuse new rooms and joins for a while so the\n"
-           "                    running rooms keep their latency (default 4)\n"
+           "                    running rooms keep their latency (default 2.5)\n"
            "  --quiet           log only warnings, errors and the start line\n"
            "  --help            this text\n"
            "Prints \"zs-roomd listening on ADDR:PORT\" once ready.";

@@ -24,7 +24,7 @@ struct RoomdOptions {
     size_t bufferMessages = 1024;     ///< messages a room keeps for later joiners
     size_t bufferBytes = 128 * 1024;  ///< bytes a room keeps for later joiners
     size_t peerQueueBytes = 256 * 1024;  ///< outgoing data a peer may have waiting before it is dropped
-    double passBudgetMs = 4;          ///< a longer pass stops the server taking new rooms and joins
+    double passBudgetMs = 2.5;         ///< a longer pass stops the server taking new rooms and joins
 
     /// Parses argv; nullopt with `error` set on bad input, or with `help` set for --help.
     static std::optional<RoomdOptions> parse(int argc, char** argv, std::string& error, bool& help);
