@@ -1,9 +1,9 @@
 // Admission control of the room service: when the server falls behind, the rooms that already
 // run keep their latency and new rooms and joins are refused with a reason the client shows.
-// Falling behind means a pass (the handling of one tick's events, from the first event to the
-// flush, in CPU time of the server's thread) took longer than its budget, or passes filled most
-// of the last window. New rooms only
-// show their cost once their players send, so while the server is moderately busy, admissions
+// Falling behind means a pass (the handling of one tick's events, from the socket read to the
+// flush, in CPU time of the server's thread) took longer than its budget, or passes filled more
+// of the last window than its rooms' latency allows. New rooms only show their cost once their
+// players send, so while the server is moderately busy, admissions
 // per second are also held to a share of the players it already carries.
 #pragma once
 
@@ -21,8 +21,10 @@ public:
     static constexpr double kWindow = 0.25;
     static constexpr double kHold = 1.0;
     /// Busy share of a window that counts as overload, and above which admissions are paced.
-    static constexpr double kMaxBusy = 0.7;
-    static constexpr double kPacedBusy = 0.25;
+    /// Messages wait for the pass in progress and then their own, so a server busy more than
+    /// about 40 % of the time already gives its rooms a p99 past 5 ms.
+    static constexpr double kMaxBusy = 0.4;
+    static constexpr double kPacedBusy = 0.2;
 
     explicit Admission(double passBudgetSeconds) : budget_(passBudgetSeconds) {}
 

@@ -1,5 +1,5 @@
-// Token bucket for one peer's messages: `rate` per second on average, bursts of one second's
-// worth. Time comes from the caller so the server reads the clock once per batch.
+// Token bucket for one peer's messages or bytes: `rate` per second on average, bursts of
+// `burst` (one second's worth unless told otherwise). Time comes from the caller so the server reads the clock once per batch.
 #pragma once
 
 #include <algorithm>
@@ -9,19 +9,21 @@ namespace zs {
 
 class RateLimiter {
 public:
-    explicit RateLimiter(double rate = 500) : rate_(rate), tokens_(rate) {}
+    explicit RateLimiter(double rate = 500, double burst = 0)
+        : rate_(rate), burst_(burst > 0 ? burst : rate), tokens_(burst_) {}
 
-    /// Takes one token at `nowSeconds`; false when the peer is over its rate.
-    bool take(double nowSeconds) {
-        if (last_ >= 0) tokens_ = std::min(rate_, tokens_ + (nowSeconds - last_) * rate_);
+    /// Takes `cost` tokens at `nowSeconds`; false (taking none) when the peer is over its rate.
+    bool take(double nowSeconds, double cost = 1) {
+        if (last_ >= 0) tokens_ = std::min(burst_, tokens_ + (nowSeconds - last_) * rate_);
         last_ = nowSeconds;
-        if (tokens_ < 1) return false;
-        tokens_ -= 1;
+        if (tokens_ < cost) return false;
+        tokens_ -= cost;
         return true;
     }
 
 private:
     double rate_;
+    double burst_;
     double tokens_;
     double last_ = -1;
 };

@@ -45,12 +45,11 @@ double RoomServer::now() const {
 void RoomServer::pollOnce(uint32_t timeoutMs) {
     TransportEvent ev;
     bool first = true;
-    double passCpu = 0;
+    // From before the first poll: reading the socket and ENet's own handling are most of a
+    // pass's work, and waiting for the first datagram costs no CPU time.
+    double passCpu = threadCpuSeconds();
     while (transport_.poll(ev, first ? timeoutMs : 0)) {
-        if (first) {
-            passCpu = threadCpuSeconds();
-            now_ = now();
-        }
+        if (first) now_ = now();
         ++eventsInPass_;
         first = false;
         switch (ev.kind) {
@@ -81,8 +80,8 @@ void RoomServer::run(const std::atomic<bool>& stop) {
     const auto tick = std::chrono::milliseconds(options_.tickMs);
     auto next = std::chrono::steady_clock::now();
     // Figures for the closing log line: how long passes with traffic take, from the start of
-    // the wait for their first datagram (nil under steady load) to the flush. Admission
-    // control measures from the first event instead (Admission.h).
+    // the wait for their first datagram (nil under steady load) to the flush, in wall time.
+    // Admission control counts the same span in CPU time (Admission.h).
     uint64_t passes = 0, longPasses = 0;
     double busy = 0, longest = 0;
     while (!stop.load()) {
@@ -129,6 +128,12 @@ void RoomServer::onConnected(uint32_t id) {
     Peer& peer = peers_[id];
     peer.id = id;
     peer.limiter = RateLimiter(options_.messageRate);
+    // Bursts of a quarter second's worth, or one packet at most: many peers bursting at once
+    // fan out many times that.
+    double relayRate = double(options_.relayBytesPerSecond);
+    double relayBurst = std::max(relayRate / 4, double(kMaxClientPacketBytes));
+    peer.relayBytes = RateLimiter(relayRate, relayBurst);
+    peer.relayExcess = RateLimiter(relayRate, relayBurst);
 }
 
 void RoomServer::onDisconnected(uint32_t id, bool timedOut, uint32_t reason) {
@@ -145,8 +150,9 @@ void RoomServer::onDisconnected(uint32_t id, bool timedOut, uint32_t reason) {
 void RoomServer::kick(Peer& peer, DisconnectReason reason, const std::string& detail) {
     logWarning("dropping peer ", peer.id, " (", transport_.peerAddress(peer.id), "): ",
                disconnectReasonText(reason), ": ", detail);
-    // A slow reader's queue is dropped with it; a notice would wait behind it.
-    bool now = reason == DisconnectReason::SlowReader;
+    // A slow reader's queue is dropped with it, and a notice would wait behind it; a flooder is
+    // cut off at once so its datagrams stop costing the server (the reason still reaches it).
+    bool now = reason == DisconnectReason::SlowReader || reason == DisconnectReason::Flooding;
     if (!now) {
         Packet notice;
         notice.type = PacketType::Notice;
@@ -244,6 +250,20 @@ void RoomServer::onReceived(uint32_t id, const std::vector<uint8_t>& bytes) {
     if (!peer.limiter.take(now_)) {
         refuse(peer, "message rate limit (" + std::to_string(int(options_.messageRate)) +
                          " per second) exceeded; messages dropped");
+        return;
+    }
+    // Every message is sent on to up to all of the room, so large ones within the message rate
+    // could still outrun what the server and its readers carry. A peer that goes on sending at
+    // more than twice the rate is dropped: even reading and refusing its datagrams would crowd
+    // out the others'.
+    bool relayed = p.type == PacketType::Rpc || p.type == PacketType::Instantiate;
+    if (relayed && !peer.relayBytes.take(now_, double(bytes.size()))) {
+        if (!peer.relayExcess.take(now_, double(bytes.size())))
+            return kick(peer, DisconnectReason::Flooding,
+                        "messages far past the relay byte rate (" +
+                            std::to_string(options_.relayBytesPerSecond / 1024) + " KB per second)");
+        refuse(peer, "relay byte rate limit (" + std::to_string(options_.relayBytesPerSecond / 1024) +
+                         " KB per second) exceeded; messages dropped");
         return;
     }
     handle(peer, p);

@@ -49,6 +49,8 @@ private:
         Room* room = nullptr;
         int32_t actor = 0;
         RateLimiter limiter;
+        RateLimiter relayBytes;  ///< bytes of messages and creations that the room gets from it
+        RateLimiter relayExcess; ///< bytes refused past relayBytes that it may send before it is dropped
         uint64_t refused = 0;
         double lastRefusalNotice = -10;
     };

@@ -16,6 +16,9 @@ const char* RoomdOptions::usage() {
            "  --max-rooms N     rooms at once (default 1000)\n"
            "  --msg-rate N      messages per second per peer before requests are refused\n"
            "                    (default 500; bursts up to one second's worth)\n"
+           "  --relay-kbps N    kilobytes per second of messages and object creations a peer\n"
+           "                    may have relayed; beyond it they are refused with a notice\n"
+           "                    (default 32; bursts up to one second's worth)\n"
            "  --tick-ms N       at most one receive/send pass every N ms (default 1); a longer\n"
            "                    tick packs more messages per datagram: less CPU, more latency\n"
            "  --max-per-address N  connections at once from one IP address (default 64)\n"
@@ -27,7 +30,7 @@ const char* RoomdOptions::usage() {
            "                    which a joiner receives at once)\n"
            "  --pass-budget-ms X  a pass longer than this, or passes filling most of the time,\n"
            "                    make the server refuse new rooms and joins for a while so the\n"
-           "                    running rooms keep their latency (default 4)\n"
+           "                    running rooms keep their latency (default 2.5)\n"
            "  --quiet           log only warnings, errors and the start line\n"
            "  --help            this text\n"
            "Prints \"zs-roomd listening on ADDR:PORT\" once ready.";
@@ -103,7 +106,7 @@ std::optional<RoomdOptions> RoomdOptions::parse(int argc, char** argv, std::stri
                 return std::nullopt;
             }
         } else if (arg == "--max-per-address" || arg == "--max-players" || arg == "--buffer-messages" ||
-                   arg == "--buffer-kb" || arg == "--peer-queue-kb") {
+                   arg == "--buffer-kb" || arg == "--peer-queue-kb" || arg == "--relay-kbps") {
             auto v = value();
             if (!v) return std::nullopt;
             size_t n = 0;
@@ -116,6 +119,7 @@ std::optional<RoomdOptions> RoomdOptions::parse(int argc, char** argv, std::stri
             else if (arg == "--max-players") o.maxPlayers = int(n);
             else if (arg == "--buffer-messages") o.bufferMessages = n;
             else if (arg == "--buffer-kb") o.bufferBytes = n * 1024;
+            else if (arg == "--relay-kbps") o.relayBytesPerSecond = n * 1024;
             else o.peerQueueBytes = n * 1024;
         } else if (arg == "--pass-budget-ms") {
             auto v = value();

@@ -27,6 +27,7 @@ enum class DisconnectReason : uint32_t {
     Shutdown,          ///< the server is stopping
     Timeout,           ///< no answer from the other side
     SlowReader,        ///< the peer read too slowly and its outgoing data piled up
+    Flooding,          ///< the peer kept sending far past its relay byte rate
 };
 const char* disconnectReasonText(DisconnectReason reason);
 

@@ -37,6 +37,7 @@ const char* disconnectReasonText(DisconnectReason reason) {
         case DisconnectReason::Shutdown: return "server shutting down";
         case DisconnectReason::Timeout: return "timed out";
         case DisconnectReason::SlowReader: return "cannot keep up";
+        case DisconnectReason::Flooding: return "sending too fast";
     }
     return "unknown";
 }

@@ -222,7 +222,8 @@ TEST_F(FloodTest, RealPlayersConnectDuringAFloodOfHalfOpenRequests) {
 
 class SlowReaderTest : public RoomdTest {
 protected:
-    SlowReaderTest() : RoomdTest({"--peer-queue-kb", "64"}) {}
+    // A byte rate that lets the sender's 300 KB through, so the queue cap is what acts.
+    SlowReaderTest() : RoomdTest({"--peer-queue-kb", "64", "--relay-kbps", "4096"}) {}
     TestPeers peers{server.port()};
 };
 
@@ -250,13 +251,75 @@ TEST_F(SlowReaderTest, PeerThatCannotKeepUpIsDroppedAndOthersGetEverything) {
     EXPECT_EQ(slow->disconnectReason, "cannot keep up");
 }
 
+// ---- the relay byte rate ---------------------------------------------------------------------------
+
+class RelayRateTest : public RoomdTest {
+protected:
+    TestPeers peers{server.port()};
+};
+
+TEST_F(RelayRateTest, LargeMessagesPastTheByteRateAreRefusedThenTheSenderDroppedAndGameTrafficGoesOn) {
+    TestPeer* flooder = peers.connect("flooder");
+    TestPeer* player = peers.connect("player");
+    TestPeer* reader = peers.connect("reader");
+    ASSERT_TRUE(flooder && player && reader);
+    ASSERT_TRUE(peers.createRoom(*flooder, "r"));
+    ASSERT_TRUE(peers.joinRoom(*player, "r"));
+    ASSERT_TRUE(peers.joinRoom(*reader, "r"));
+    int32_t object = player->conn.actor() * kIdsPerActor + 1;
+    ASSERT_TRUE(player->conn.instantiate(object, "Mult_MainPlayerLocal_S", Vec3(), kQuatIdentity, 0));
+    // 24 KB at once, within the message rate (500 a second): the default 32 KB a second, with
+    // bursts of 16 KB, lets two thirds through and refuses the rest with a reason.
+    auto chunks = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            ASSERT_TRUE(flooder->conn.rpc(1, "RPC_Chunk", RpcTarget::Others, {i, std::string(1000, 'c')}));
+    };
+    chunks(0, 24);
+    ASSERT_TRUE(peers.waitUntil([&] {
+        auto n = flooder->last(PacketType::Notice);
+        return n && n->text.find("relay byte rate limit (32 KB per second) exceeded") != std::string::npos;
+    }));
+    EXPECT_TRUE(flooder->conn.inRoom()) << "refused, not dropped, a little past the rate";
+    EXPECT_LT(reader->rpcs("RPC_Chunk").size(), 24u);
+    // A second of the game's own traffic beside it: a buffered control message of five booleans
+    // every frame at 60 fps, a stream of 15 floats 20 times a second, an RPC of 300 bytes.
+    for (int frame = 0; frame < 60; ++frame) {
+        ASSERT_TRUE(player->conn.rpc(object, "RPC_Controls", RpcTarget::OthersBuffered,
+                                     {true, false, false, true, false}));
+        if (frame % 3 == 0) {
+            StreamEntry entry{object, {}};
+            for (int k = 0; k < 15; ++k) entry.data.push_back(float(k));
+            ASSERT_TRUE(player->conn.stream({entry}));
+        }
+        if (frame % 10 == 0) {
+            ASSERT_TRUE(player->conn.rpc(object, "RPC_Shot", RpcTarget::All, {std::string(300, 's')}));
+        }
+        // Halfway, the flooder goes on far past the rate: 200 KB more at once.
+        if (frame == 30) chunks(24, 224);
+        peers.settle(1.0 / 60);
+    }
+    ASSERT_TRUE(peers.waitUntil([&] { return reader->rpcs("RPC_Controls").size() == 60; }));
+    ASSERT_TRUE(peers.waitUntil([&] { return reader->rpcs("RPC_Shot").size() == 6; }));
+    ASSERT_TRUE(peers.waitUntil([&] { return flooder->disconnected; }));
+    EXPECT_EQ(flooder->disconnectReason, "sending too fast");
+    EXPECT_TRUE(server.waitForLog("sending too fast", 0));
+    size_t through = reader->rpcs("RPC_Chunk").size();
+    EXPECT_GE(through, 12u);
+    EXPECT_LT(through, 80u) << "messages past the byte rate are not relayed";
+    EXPECT_FALSE(player->last(PacketType::Notice)) << "the game's traffic stays within every limit";
+    EXPECT_TRUE(player->conn.inRoom());
+    EXPECT_TRUE(reader->conn.inRoom());
+}
+
 // ---- admission control ----------------------------------------------------------------------------
 
 class BusyServerTest : public RoomdTest {
 protected:
     // A budget that single requests keep (sanitizer builds included) and the test's burst of
     // large messages to three members does not.
-    BusyServerTest() : RoomdTest({"--pass-budget-ms", "1", "--max-players", "5", "--peer-queue-kb", "8192"}) {}
+    BusyServerTest()
+        : RoomdTest({"--pass-budget-ms", "1", "--max-players", "5", "--peer-queue-kb", "8192", "--relay-kbps",
+                     "65536"}) {}
     TestPeers peers{server.port()};
 };
 

@@ -19,7 +19,7 @@ TEST(RoomdOptions, ParsesEveryOption) {
     auto o = parse({"--port", "0", "--bind", "0.0.0.0", "--log", "r.log", "--max-peers", "10", "--max-rooms", "3",
                     "--msg-rate", "80", "--tick-ms", "4", "--quiet", "--max-per-address", "7",
                     "--max-players", "16", "--buffer-messages", "9", "--buffer-kb", "2", "--peer-queue-kb", "3",
-                    "--pass-budget-ms", "0.5"},
+                    "--pass-budget-ms", "0.5", "--relay-kbps", "5"},
                    error, help);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->port, 0);
@@ -36,6 +36,7 @@ TEST(RoomdOptions, ParsesEveryOption) {
     EXPECT_EQ(o->bufferBytes, 2048u);
     EXPECT_EQ(o->peerQueueBytes, 3072u);
     EXPECT_DOUBLE_EQ(o->passBudgetMs, 0.5);
+    EXPECT_EQ(o->relayBytesPerSecond, 5120u);
     EXPECT_EQ(parse({}, error, help)->maxPlayers, 4) << "four players unless told otherwise";
     EXPECT_EQ(parse({}, error, help)->bind, "127.0.0.1") << "loopback unless told otherwise";
     EXPECT_FALSE(parse({"--help"}, error, help));
@@ -54,7 +55,7 @@ TEST(RoomdOptions, RefusesBadValuesWithAReason) {
         {{"--tick-ms", "0"}, "--tick-ms"},        {{"--frobnicate"}, "unknown option"},
         {{"--max-players", "17"}, "from 1 to 16"}, {{"--max-players", "0"}, "--max-players"},
         {{"--buffer-kb", "0"}, "--buffer-kb"},    {{"--pass-budget-ms", "0"}, "--pass-budget-ms"},
-        {{"--max-per-address", "x"}, "--max-per-address"},
+        {{"--max-per-address", "x"}, "--max-per-address"}, {{"--relay-kbps", "0"}, "--relay-kbps"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
