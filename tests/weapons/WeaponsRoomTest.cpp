@@ -123,7 +123,10 @@ TEST_F(WeaponsRoom, AReplicaShowsItsOwnersWeaponsAndShots) {
     test::runFor(both, 1.0);
     a->engine.input().setButton("Fire1", false);
     test::runFor(both, 0.5);
-    EXPECT_GT(replicaRifle.shotsFired - before, 3) << "the replica's magazine never empties by firing";
+    // The replica fires until the owner's reload reaches it, about as long as the owner's three rounds
+    // last; its own magazine is never counted down.
+    EXPECT_GE(replicaRifle.shotsFired - before, 3);
+    EXPECT_FALSE(replicaRifle.countsAmmo()) << "the replica's magazine never empties by firing";
     EXPECT_GT(replicaRifle.raysCast(), 0);
     // The owner's magazine ran dry: it reloads and tells the replica, which plays the reload.
     EXPECT_TRUE(log.contains("RPC_Reloading"));
