@@ -7,6 +7,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "net/NetView.h"
 #include "player/AttackHandler.h"
 #include "zombies/ZombieManager.h"
 #include "zombies/ZombieNavAction.h"
@@ -56,9 +57,17 @@ void ImpactHandler::BulletImpactCaller(const Vec3& hitSource, const Vec3& hitPoi
         ImpactCreator(target, hitPoint, hitNormal);
         return;
     }
-    // A survivor. Counting the kill for the shooter belongs to the bots' logic.
+    // A survivor. Every peer casts every survivor's shots, but only the shooter's own peer applies
+    // the hit: its RPC_GetHitByBullet repeats it on the others, so each copy takes it once.
+    if (!shooterIsMine()) return;
+    // Counting the kill for the shooter belongs to the bots' logic.
     if (AttackHandler* health = root.getComponent<AttackHandler>())
         health->BulletImpact(hitSource, hitPoint, hitTarget, weaponType, hitNormal);
+}
+
+bool ImpactHandler::shooterIsMine() const {
+    const NetView* view = transform().root().object().getComponentInChildren<NetView>(true);
+    return !view || view->isMine();
 }
 
 void ImpactHandler::ImpactCreator(Object* target, const Vec3& position, const Vec3& normal) {

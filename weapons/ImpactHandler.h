@@ -65,6 +65,8 @@ public:
 private:
     void spawn(const std::string& effect, const Vec3& at, const Vec3& normal, float life);
     const std::string& fallbackEffect() const;
+    /// The survivor holding this weapon is played on this peer (always so offline).
+    bool shooterIsMine() const;
 };
 
 }  // namespace zs

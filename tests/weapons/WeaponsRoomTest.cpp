@@ -1,6 +1,7 @@
 // Two games in a room of "map_template" on a real zs-roomd: the replica of a survivor carries
 // its owner's weapon table, follows its owner's switches and fires with its owner's trigger,
-// and plays its owner's automatic reload.
+// and plays its owner's automatic reload; with three games, a bullet that every game casts for the
+// shooter hurts the survivor it hits once on every game.
 #include "content/ContentModule.h"
 #include "data/Constants.h"
 #include "engine/app/AppOptions.h"
@@ -11,15 +12,20 @@
 #include "engine/scene/Object.h"
 #include "net/NetView.h"
 #include "net/RoomClient.h"
+#include "player/AttackHandler.h"
 #include "player/PlayerMovement.h"
 #include "session/SessionModule.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/session/support/SessionPeer.h"
 #include "weapons/GunShootingBase.h"
+#include "weapons/ImpactHandler.h"
 #include "weapons/PP90Shooting.h"
 #include "weapons/WeaponManager.h"
 
 #include <gtest/gtest.h>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Layers.h"
 
 #include <memory>
 #include <string>
@@ -117,12 +123,56 @@ TEST_F(WeaponsRoom, AReplicaShowsItsOwnersWeaponsAndShots) {
     test::runFor(both, 1.0);
     a->engine.input().setButton("Fire1", false);
     test::runFor(both, 0.5);
-    EXPECT_GT(replicaRifle.shotsFired - before, 3) << "the replica's magazine never empties by firing";
+    // The replica fires until the owner's reload reaches it, about as long as the owner's three rounds
+    // last; its own magazine is never counted down.
+    EXPECT_GE(replicaRifle.shotsFired - before, 3);
+    EXPECT_FALSE(replicaRifle.countsAmmo()) << "the replica's magazine never empties by firing";
     EXPECT_GT(replicaRifle.raysCast(), 0);
     // The owner's magazine ran dry: it reloads and tells the replica, which plays the reload.
     EXPECT_TRUE(log.contains("RPC_Reloading"));
     EXPECT_TRUE(log.contains("MSG_Reloading"));
     EXPECT_EQ(replicaRifle.cartridges, replicaRifle.defaultCartdidges - 1) << "a replica spends no magazines";
+}
+
+TEST_F(WeaponsRoom, ABulletHurtsTheSurvivorItHitsOnceOnEveryPeer) {
+    auto a = launch("Crossfire", {kPistole});
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return ready(*a, 1); }, 30));
+    auto b = launch("Crossfire", {kPistole});
+    auto c = launch("Crossfire", {kPistole});
+    auto all = {a.get(), b.get(), c.get()};
+    ASSERT_TRUE(test::runUntil(all, [&] { return ready(*a, 3) && ready(*b, 3) && ready(*c, 3); }, 40));
+    // The copy of a's survivor (the shooter) and of b's (the target) on each game.
+    auto shooter = [&](SessionPeer& p) { return &p == a.get() ? a->localPlayer() : replicaOf(p, *a); };
+    auto target = [&](SessionPeer& p) { return &p == b.get() ? b->localPlayer() : replicaOf(p, *b); };
+    ASSERT_TRUE(test::runUntil(all, [&] {
+        for (SessionPeer* p : all)
+            if (shown(shooter(*p)) != std::vector<int>{kPistole}) return false;
+        return true;
+    }, 10));
+    test::runFor(all, 0.5);
+
+    // Every game runs a's pistol from the relayed trigger, so each one's ray reaches b's body.
+    for (SessionPeer* p : all) {
+        Object* gun = inventory(shooter(*p))->weapons[kPistole].get();
+        Object* body = nullptr;
+        for (Collider* col : target(*p)->getComponentsInChildren<Collider>(true))
+            if (col->object().layer() == Layers::defaults().nameToLayer("Player") && !col->isTrigger()) {
+                body = &col->object();
+                break;
+            }
+        ASSERT_NE(body, nullptr);
+        ASSERT_EQ(gun->getComponent<ImpactHandler>()->playerLayer, body->layer());
+        const Vec3 at = body->transform().position();
+        gun->getComponent<ImpactHandler>()->BulletImpactCaller(at + Vec3(0.f, 0.f, 5.f), at, body->handle(), 38,
+                                                               Vec3(0.f, 0.f, 1.f), true);
+    }
+    test::runFor(all, 2.0);
+    for (SessionPeer* p : all) {
+        SCOPED_TRACE(p == a.get() ? "shooter's game" : p == b.get() ? "target's game" : "third game");
+        const AttackHandler& health = *target(*p)->getComponent<AttackHandler>();
+        EXPECT_FLOAT_EQ(health.armor, 95.f) << "one 38 round: 5 off the armour, once";
+        EXPECT_FLOAT_EQ(health.hp, 100.f);
+    }
 }
 
 }  // namespace
