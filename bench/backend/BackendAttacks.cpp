@@ -411,7 +411,7 @@ void userDataRace(Backend& backend) {
         for (int w = 0; w < 16; ++w)
             writers.emplace_back([&, w] {
                 Json data = Json::object();
-                for (int i = 0; i < 5; ++i) data["w" + std::to_string(w) + "-" + std::to_string(i)] = "v";
+                for (int i = 0; i < 5; ++i) data[std::string("w").append(std::to_string(w)).append("-").append(std::to_string(i))] = "v";
                 while (!go) std::this_thread::yield();
                 post(backend.port(), "/v1/user-data/update", {{"data", data}}, ticket);
             });

@@ -1,6 +1,7 @@
 // The built zs-backend under the misuse a public service meets: slow and idle connections,
 // floods of logins and recovery requests, guessed passwords, stolen tickets, racing writes and a
 // store outage. Each case runs the real process on loopback, at a scale that takes seconds.
+#include "tests/support/TestSupport.h"
 #include "backend/Database.h"
 #include "tests/backend/BackendFixture.h"
 
@@ -380,7 +381,7 @@ TEST_P(HostileClientTest, ConcurrentUserDataUpdatesStayWithinTheKeyLimit) {
         for (int w = 0; w < kWriters; ++w)
             writers.emplace_back([&, w] {
                 Json data = Json::object();
-                for (int i = 0; i < 5; ++i) data["w" + std::to_string(w) + "-" + std::to_string(i)] = "v";
+                for (int i = 0; i < 5; ++i) data[zs::test::numbered(zs::test::numbered("w", w) + "-", i)] = "v";
                 while (!go) std::this_thread::yield();
                 for (int attempt = 0; attempt < 5; ++attempt) {
                     HttpAnswer raw = httpRequest(port(), "POST", "/v1/user-data/update", Json{{"data", data}}.dump(), ticket);

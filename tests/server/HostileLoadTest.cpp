@@ -1,6 +1,7 @@
 // zs-roomd under hostile or heavy load, as a real process on loopback: floods of half-open
 // connections, slow readers, long room lists, oversized replay buffers, members overreaching
 // the master, and a server past its budget. Each runs at a scale that takes seconds.
+#include "tests/support/TestSupport.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/net/support/TestPeers.h"
 
@@ -128,7 +129,7 @@ TEST_F(ManyRoomsTest, AThousandRoomsReachTheLobbyInParts) {
     std::vector<TestPeer*> hosts;
     // One after another: the server holds few unfinished handshakes per address at once.
     for (int i = 0; i < kRooms; ++i) {
-        TestPeer* host = peers.add("h" + std::to_string(i));
+        TestPeer* host = peers.add(zs::test::numbered("h", i));
         ASSERT_TRUE(host && peers.waitUntil([&] { return host->conn.connected(); }));
         hosts.push_back(host);
     }

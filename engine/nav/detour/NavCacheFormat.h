@@ -29,13 +29,17 @@ inline uint64_t cacheChecksum(const unsigned char* p, size_t n) {
 /// A whole cache file around `payload` (parameters, counts and tiles) for `key`. The tests and the
 /// fuzzer use it to hand the reader files that pass the framing checks.
 inline std::vector<unsigned char> frameCache(uint64_t key, const unsigned char* payload, size_t n) {
-    std::vector<unsigned char> file(16 + n + 8);
-    std::memcpy(file.data(), &kCacheMagic, 4);
-    std::memcpy(file.data() + 4, &kCacheVersion, 4);
-    std::memcpy(file.data() + 8, &key, 8);
-    if (n) std::memcpy(file.data() + 16, payload, n);
-    const uint64_t sum = cacheChecksum(file.data(), 16 + n);
-    std::memcpy(file.data() + 16 + n, &sum, 8);
+    std::vector<unsigned char> file;
+    auto append = [&file](const void* p, size_t k) {
+        const auto* bytes = static_cast<const unsigned char*>(p);
+        file.insert(file.end(), bytes, bytes + k);
+    };
+    append(&kCacheMagic, 4);
+    append(&kCacheVersion, 4);
+    append(&key, 8);
+    append(payload, n);
+    const uint64_t sum = cacheChecksum(file.data(), file.size());
+    append(&sum, 8);
     return file;
 }
 
