@@ -24,7 +24,8 @@ export HOME=$scratch/home XDG_DATA_HOME=$scratch/home/data
 mkdir -p "$HOME"
 cd "$scratch"
 
-cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
+# Stripped, as installed programs are: line tables would name the checkout's source files.
+cmake --install "$build" --prefix "$scratch/prefix" --strip >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
 cp -a "$scratch/prefix" "$scratch/moved"
 rm -rf "$scratch/prefix"
 bin=$scratch/moved/bin
