@@ -56,12 +56,16 @@ bool finite(const float* v, size_t n) {
     return true;
 }
 
-// Reads `count` floats at `at` (tile data is only byte aligned in our vectors).
-bool finiteAt(const unsigned char* at, size_t count) {
+// Reads `count` points of three floats at `at` (tile data is only byte aligned in our vectors):
+// each must be finite and inside the tile's box, give or take a unit. Detour measures distances
+// between them with no checks of its own (its crowd's wall segments break on far-off ones).
+bool pointsInside(const unsigned char* at, size_t count, const float* bmin, const float* bmax) {
+    constexpr float kSlack = 1.f;
     for (size_t i = 0; i < count; ++i) {
-        float v;
-        std::memcpy(&v, at + i * sizeof(float), sizeof(v));
-        if (!std::isfinite(v)) return false;
+        float v[3];
+        std::memcpy(v, at + i * sizeof(v), sizeof(v));
+        for (int k = 0; k < 3; ++k)
+            if (!std::isfinite(v[k]) || v[k] < bmin[k] - kSlack || v[k] > bmax[k] + kSlack) return false;
     }
     return true;
 }
@@ -112,9 +116,9 @@ bool validNavTile(const unsigned char* data, size_t size, const MeshGrid& grid, 
     if (header + verts + polys + links + dmeshes + dverts + dtris + bv + off != size)
         return why = "tile size does not match its counts", false;
 
-    if (!finiteAt(data + header, size_t(3) * h.vertCount) ||
-        !finiteAt(data + header + verts + polys + links + dmeshes, size_t(3) * h.detailVertCount))
-        return why = "tile vertices are not finite", false;
+    if (!pointsInside(data + header, size_t(h.vertCount), h.bmin, h.bmax) ||
+        !pointsInside(data + header + verts + polys + links + dmeshes, size_t(h.detailVertCount), h.bmin, h.bmax))
+        return why = "tile vertices are not finite or lie outside the tile", false;
     const unsigned char* polyData = data + header + verts;
     for (int i = 0; i < h.polyCount; ++i) {
         dtPoly p;
