@@ -125,6 +125,11 @@ protected:
 };
 
 TEST_F(ManyRoomsTest, AThousandRoomsReachTheLobbyInParts) {
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer build's server is several times slower: at a thousand rooms its admission
+    // control rightly refuses newcomers. The optimised build runs this case.
+    GTEST_SKIP() << "a thousand rooms overload a sanitizer build's server";
+#endif
     constexpr int kRooms = 1000;
     std::vector<TestPeer*> hosts;
     // One after another: the server holds few unfinished handshakes per address at once.
