@@ -2,6 +2,7 @@
 
 #include "content/AmbientSound.h"
 #include "content/AutoDestroy.h"
+#include "content/CampaignScenes.h"
 #include "content/ContentLibrary.h"
 #include "content/DemoScene.h"
 #include "content/EffectTemplates.h"
@@ -22,6 +23,7 @@
 #include "content/ZombieClips.h"
 #include "content/ZombieTemplates.h"
 #include "content/ZoneMarkings.h"
+#include "content/ZoneSpawnPoints.h"
 #include "engine/physics/RegisterPhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Engine.h"
@@ -48,6 +50,7 @@ void registerContentTypes() {
     TypeRegistry::registerType<TouchControlsView>();
     TypeRegistry::registerType<ZombieLocomotion>();
     TypeRegistry::registerType<ZoneMarkings>();
+    TypeRegistry::registerType<ZoneSpawnPoints>();
 }
 
 void registerContent(Engine& engine) {
@@ -73,6 +76,7 @@ void registerContent(Engine& engine) {
     PickupTemplates::registerTemplates(engine);
     DemoScene::registerScene(engine);
     MapTemplateScene::registerScene(engine);
+    CampaignScenes::registerScenes(engine);
 }
 
 }  // namespace zs

@@ -7,7 +7,7 @@
 // "pickup_ammo", "pickup_medkit", "pickup_armor", "grenade", "bomb", the "fx_..." effects
 // (EffectTemplates.h), the survivors "Mult_MainPlayerLocal_S", "..._M", "..._F"
 // (SurvivorTemplate.h), "level_camera" (MapTemplateScene.h) and the demo's (DemoScene.h).
-// Scenes: "demo", "map_template".
+// Scenes: "demo", "map_template" and the campaign's maps (CampaignScenes.h).
 #pragma once
 
 namespace zs {

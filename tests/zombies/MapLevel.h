@@ -1,5 +1,5 @@
-// The level "map_template" as `zsurvive --headless --scene map_template --sector N` plays it,
-// offline, with the real survivor spawned into it.
+// A level ("map_template" unless named) as `zsurvive --headless --scene LEVEL --sector N` plays
+// it, offline, with the real survivor spawned into it.
 #pragma once
 
 #include "content/ContentModule.h"
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zs::test {
@@ -26,18 +27,18 @@ inline constexpr int kFps = 60;
 
 class MapLevel : public ::testing::Test {
 protected:
-    explicit MapLevel(int sector = 0) {
+    explicit MapLevel(int sector = 0, const std::string& level = "map_template") {
         engine.setService(std::make_unique<PrefStore>(data.path() / PrefStore::kFileName));
         AudioSystem::install(engine, true);
         registerContent(engine);
         registerZombieTypes();
         AppOptions options;
         options.headless = true;
-        options.scene = "map_template";
+        options.scene = level;
         options.sector = sector;
         options.dataDir = data.path().string();
         installSession(engine, options);
-        EXPECT_TRUE(engine.scenes().load("map_template"));
+        EXPECT_TRUE(engine.scenes().load(level));
         for (int i = 0; i < 120 && !survivor(); ++i) engine.runFrames(1);
     }
 
