@@ -9,6 +9,7 @@
 #include "content/ExplosiveTemplates.h"
 #include "content/HumanoidBuilder.h"
 #include "content/HumanoidRig.h"
+#include "content/LevelAtmosphere.h"
 #include "content/LoopWalker.h"
 #include "content/MapTemplateScene.h"
 #include "content/OnePieceSkin.h"
@@ -43,6 +44,7 @@ void registerContentTypes() {
     TypeRegistry::registerType<AmbientSound>();
     TypeRegistry::registerType<AutoDestroy>();
     TypeRegistry::registerType<HumanoidRig>();
+    TypeRegistry::registerType<LevelAtmosphere>();
     TypeRegistry::registerType<LoopWalker>();
     TypeRegistry::registerType<OnePieceSkin>();
     TypeRegistry::registerType<OrbitCameraController>();
