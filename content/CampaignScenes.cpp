@@ -12,9 +12,10 @@ std::string CampaignScenes::path(std::string_view map) {
 }
 
 void CampaignScenes::registerScenes(Engine& engine) {
+    // The file is found when the level loads, wherever the content folder is by then.
     for (const Map& map : kMaps)
         engine.scenes().registerScene(std::string(map.name),
-                                      [file = path(map.name)](Scene& scene) { MapTemplateScene::build(scene, file); });
+                                      [name = map.name](Scene& scene) { MapTemplateScene::build(scene, path(name)); });
 }
 
 }  // namespace zs

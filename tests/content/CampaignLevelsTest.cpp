@@ -6,8 +6,9 @@
 #include "content/CampaignScenes.h"
 #include "content/LevelBuilder.h"
 #include "content/LevelGeometry.h"
-#include "engine/anim/Animator.h"
+#include "content/ZoneSpawnPoints.h"
 #include "data/Constants.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavigationSystem.h"
@@ -47,12 +48,11 @@ protected:
 
     const LogCapture& loadLog() const { return log; }
 
-    /// The active zone's own spawn points.
+    /// The zone's own spawn points.
     std::vector<Vec3> zonePoints(const Object& zone) {
         std::vector<Vec3> points;
-        for (Transform* child : zone.transform().children())
-            if (child->object().name().rfind("SpawnPoints", 0) == 0)
-                for (Transform* p : child->children()) points.push_back(p->position());
+        for (ZoneSpawnPoints* set : zone.getComponentsInChildren<ZoneSpawnPoints>())
+            for (Transform* p : set->transform().children()) points.push_back(p->position());
         return points;
     }
 };
@@ -115,10 +115,15 @@ TEST_P(CampaignLevelTest, TheSectorsZombiesComeUpToTheSurvivor) {
     }, 90.f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Campaign, CampaignLevelTest,
-                         ::testing::Values(Sector{"map_tutor", 0}, Sector{"map_tutor", 1}, Sector{"map1", 0},
-                                           Sector{"map1", 1}, Sector{"map1", 2}, Sector{"map2", 0}, Sector{"map2", 1},
-                                           Sector{"map2", 2}, Sector{"map3", 0}, Sector{"map3", 1}, Sector{"map3", 2}),
+// Every sector of every map the menu launches.
+std::vector<Sector> allSectors() {
+    std::vector<Sector> out;
+    for (const CampaignScenes::Map& m : CampaignScenes::kMaps)
+        for (int i = 0; i < m.sectors; ++i) out.push_back({m.name.data(), i});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, CampaignLevelTest, ::testing::ValuesIn(allSectors()),
                          [](const ::testing::TestParamInfo<Sector>& info) {
                              return std::string(info.param.map) + "_" + std::to_string(info.param.sector);
                          });
