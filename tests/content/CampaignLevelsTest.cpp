@@ -1,8 +1,9 @@
 // The campaign's maps as the menu launches them, sector by sector: each loads with its navigation
 // mesh and the sector's zone, the survivor starts among that zone's own spawn points and is
-// ready, the goal is a positive count that a player clears in minutes, the location has its
-// mission text and one "LocationCenter", every spawner of the sector stands on open ground with
-// a walkable way to the survivor, and the first zombies do walk up to the survivor.
+// ready, the sector offers every kind of pick-up, the goal is a positive count that a player
+// clears in minutes, the location has its mission text and one "LocationCenter", every spawner
+// of the sector stands on open ground with a walkable way to the survivor, and the first zombies
+// do walk up to the survivor. Every map keeps its triangles near the first level's.
 #include "content/CampaignScenes.h"
 #include "content/LevelBuilder.h"
 #include "content/LevelGeometry.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "session/LevelManager.h"
+#include "weapons/LutWeapon.h"
 #include "tests/zombies/MapLevel.h"
 #include "zombies/ZombieManager.h"
 
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -80,6 +83,11 @@ TEST_P(CampaignLevelTest, StartsTheSurvivorInTheSectorsZoneWithAReachableGoal) {
     float nearest = std::numeric_limits<float>::max();
     for (const Vec3& p : points) nearest = std::min(nearest, Distance(p, survivorAt()));
     EXPECT_LT(nearest, 1.f);
+
+    // The sector's supplies: a weapon, ammunition, a medical kit and armour at least.
+    std::set<int32_t> kinds;
+    for (LutWeapon* lut : manager->zones[c.sector].get()->getComponentsInChildren<LutWeapon>()) kinds.insert(lut->lutType);
+    EXPECT_EQ(kinds, (std::set<int32_t>{LutWeapon::kWeapon, LutWeapon::kAmmo, LutWeapon::kMedical, LutWeapon::kArmor}));
 
     EXPECT_GE(waves().zombiesGoal, 6);
     EXPECT_LE(waves().zombiesGoal, 40) << "a few minutes of play";
