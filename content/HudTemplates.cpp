@@ -191,7 +191,7 @@ Button& button(Scene& scene, Transform& parent, const char* name, const Place& p
 // A window in the middle of the screen: a panel with a title; hidden until the HUD shows it.
 Object& window(Scene& scene, Transform& canvas, const char* name, const char* title, Vec2 size, const Color& titleColor) {
     Object& w = widget(scene, canvas, name, {{0.5f, 0.5f}, {0.f, 0.f}, size});
-    Image& bg = paint(w, nullptr, {0.03f, 0.05f, 0.07f, 0.9f});
+    Image& bg = paint(w, nullptr, {0.03f, 0.05f, 0.07f, 0.97f});
     bg.raycastTarget = true;  // a click on a window is not a shot
     paint(widget(scene, w.transform(), "Accent", {{0.5f, 1.f}, {0.f, -2.f}, {size.x, 4.f}}), nullptr, titleColor);
     textAt(scene, w.transform(), "Title", {{0.5f, 1.f}, {0.f, -30.f}, {size.x - 40.f, 40.f}}, title, 30,
@@ -380,6 +380,8 @@ void buildWindows(Scene& scene, Transform& canvas, HUDProcessing& hud) {
     hud.missionObjectives = windowBody(scene, start, size, 80.f, 20).handle<Text>();
     button(scene, start.transform(), "Begin", {{0.5f, 0.f}, {0.f, buttonsY}, {200.f, 48.f}}, "BEGIN").onClick.addListener(
         on(&HUDProcessing::CloseObjectives));
+    // A tap anywhere on the mission window begins, as its text says on the tutorial maps.
+    start.addComponent<Button>().onClick.addListener(on(&HUDProcessing::CloseObjectives));
     hud.startMenu = start.handle();
 
     Object& pauseW = window(scene, canvas, "PauseMenu", "PAUSED", size, kInk);

@@ -152,7 +152,8 @@ std::string HUDProcessing::controlsText() const {
         if (!binding->negative.empty()) keys += " / " + sources(binding->negative);
         out += std::string(caption) + ": " + keys + "\n";
     }
-    out += "F1: help   F2: settings   Escape: pause\nBackspace: leave the level   M / N: music track   = / -: volume";
+    out += "Page Up: camera view   F1: help   F2: settings   Escape: pause\n"
+           "Backspace: leave the level   M / N: music track   = / -: volume   F8: notices";
     return out;
 }
 
@@ -444,6 +445,9 @@ void HUDProcessing::endLevel(bool win) {
     setMenu(pauseMenu, false);
     setMenu(settingsMenu, false);
     setMenu(helpMenu, false);
+    // The end window replaces the alarms (and their sound makes way for the stinger).
+    SetDeadzoneAlarm(false, 0);
+    SetProximityAlarm(false);
     time().setTimeScale(1.f);
     const std::string stats = statisticsText(shared(engine()));
     if (Text* t = (win ? finishStats : failStats).get()) t->text = stats;
