@@ -24,7 +24,6 @@
 #include "hud/radarAnim.h"
 #include "hud/radarProcessing.h"
 #include "hud/TouchHoldButton.h"
-#include "player/ZPlayerInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,10 +464,9 @@ void buildWindows(Scene& scene, Transform& canvas, HUDProcessing& hud) {
     hud.loader = loader.handle();
 }
 
-// The touch device's buttons: held actions call the input's operations, the perk button the
+// The touch device's buttons: held actions call the input's operations on the survivor, the perk button the
 // perk bar on the survivor, the window buttons the HUD; `layout` moves them with the screen.
 void buildTouchButtons(Scene& scene, Transform& touchCanvas, Transform& survivor, HUDProcessing& hud, HudLayout& layout) {
-    ZPlayerInput* in = survivor.object().getComponent<ZPlayerInput>();
     const auto hold = [&](const char* name, const char* caption, const char* operation, const Place& land,
                           const Place& tall) {
         Object& o = widget(scene, touchCanvas, name, land);
@@ -476,9 +474,8 @@ void buildTouchButtons(Scene& scene, Transform& touchCanvas, Transform& survivor
         img.raycastTarget = true;
         label(widget(scene, o.transform(), "Caption", {}, true), caption, 16, TextAnchor::MiddleCenter, kInk).fontStyle =
             FontStyle::Bold;
-        auto& b = o.addComponent<TouchHoldButton>();
-        if (in) b.target = in->object().handle();
-        b.operation = operation;
+        // No target: the nearest parent with the operation, the survivor's input.
+        o.addComponent<TouchHoldButton>().operation = operation;
         layout.entries.push_back({rectOf(o), land, tall});
         return &img;
     };

@@ -1,5 +1,6 @@
 // An on-screen control held with a finger: pressing it calls `operation` with true on `target`
-// (an invokable or message of one of its components), lifting the finger calls it with false.
+// (an invokable or message of one of its components; the nearest parent that has it when no
+// target is set), lifting the finger calls it with false.
 // The survivor's fire, grenade and kick controls are these, so a held button keeps firing.
 #pragma once
 
@@ -30,6 +31,8 @@ public:
     bool held() const { return held_; }
 
 private:
+    /// Calls the operation; false when nothing took it.
+    bool deliver(bool state);
     bool held_ = false;
 };
 

@@ -4,9 +4,13 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "hud/HUDProcessing.h"
 #include "hud/MusicPlayer.h"
+#include "player/ZPlayerInput.h"
 #include "session/MenuPlaceholder.h"
 #include "tests/zombies/MapLevel.h"
 #include "weapons/GunShootingBase.h"
@@ -147,6 +151,47 @@ TEST_F(HudLevelEnd, SettingsTwiceCatchesTheCursorAgainAndAllowsFiring) {
     EXPECT_FALSE(engine.input().cursorVisible());
     EXPECT_FALSE(GunShootingBase::shared(engine).forbidShoot);
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f);
+}
+
+// On a touch screen the survivor's buttons press the input's buttons and open the windows, the
+// help lists the touch zones, and a portrait screen moves the kill counters under the radar.
+TEST_F(HudLevelEnd, TouchButtonsDriveTheInputAndTheWindows) {
+    HUDProcessing* h = hud();
+    ASSERT_NE(h, nullptr);
+    stopWaves();
+    press("f1");
+    EXPECT_NE(text(h->helpText).find("Fire: left mouse"), std::string::npos) << "desktop keys: " << text(h->helpText);
+    press("f1");
+
+    engine.input().setTouchSupported(true);
+    engine.input().setScreen(1080, 2340, 400.f);
+    engine.runFrames(2);
+    Transform& body = survivor()->transform();
+    Transform* fire = body.find("TouchCanvas/FireButton");
+    ASSERT_NE(fire, nullptr);
+    EXPECT_TRUE(fire->object().activeInHierarchy());
+    ZPlayerInput* in = survivor()->getComponent<ZPlayerInput>();
+    in->GetButton("Fire1");  // registered, as the firearm in hand reads it
+    ASSERT_TRUE(TypeRegistry::callOperation(fire->object(), "Hold", Value(true)));
+    EXPECT_TRUE(in->GetButton("Fire1"));
+    ASSERT_TRUE(TypeRegistry::callOperation(fire->object(), "Hold", Value(false)));
+    EXPECT_FALSE(in->GetButton("Fire1"));
+    in->GetButton("Weapon");  // registered, as the weapon switch reads it
+    ASSERT_TRUE(TypeRegistry::callOperation(body.find("TouchCanvas/WeaponButton")->object(), "Hold", Value(true)));
+    EXPECT_TRUE(in->GetButtonDown("Weapon"));
+
+    body.find("TouchCanvas/WindowButtons/?")->object().getComponent<Button>()->press();
+    EXPECT_TRUE(shown(h->helpMenu));
+    EXPECT_NE(text(h->helpText).find("Left part of the screen"), std::string::npos) << text(h->helpText);
+    body.find("TouchCanvas/WindowButtons/SET")->object().getComponent<Button>()->press();
+    EXPECT_TRUE(shown(h->settingsMenu));
+    EXPECT_FALSE(shown(h->helpMenu));
+
+    auto* score = body.find("HUD/Score")->object().getComponent<RectTransform>();
+    EXPECT_EQ(score->anchorMin, Vec2(1.f, 1.f)) << "under the radar";
+    engine.input().setScreen(2340, 1080, 400.f);
+    engine.runFrames(1);
+    EXPECT_EQ(score->anchorMin, Vec2(0.5f, 1.f)) << "top centre";
 }
 
 // Standing still in the restricted area: the alarm counts down, the survivor dies, the fail
