@@ -350,7 +350,12 @@ void HUDProcessing::ToggleHelp() {
     help->setActive(!help->activeSelf());
     if (help->activeSelf())
         if (Text* t = helpText.get()) t->text = controlsText();
-    setMenu(settingsMenu, false);
+    // The settings window gives way; closed as F2 closes it, or the game would stay stopped
+    // with firing forbidden and no window left to close.
+    if (menuShown(settingsMenu)) {
+        ShowSettingMenu(false);
+        GunShootingBase::shared(engine()).forbidShoot = false;
+    }
     if (!help->activeSelf()) setCursorFree(false);
 }
 

@@ -137,7 +137,8 @@ public:
         if (!state) {
             if (src) src->stop();
         } else if (!alarm || !alarm->activeSelf()) {
-            if (src && deadzoneSound) {
+            // A replica's or a bot's HUD is switched off: its alarm stays silent.
+            if (src && deadzoneSound && src->isActiveAndEnabled()) {
                 src->clip = deadzoneSound;
                 src->play();
             }

@@ -151,6 +151,14 @@ TEST_F(HudLevelEnd, SettingsTwiceCatchesTheCursorAgainAndAllowsFiring) {
     EXPECT_FALSE(engine.input().cursorVisible());
     EXPECT_FALSE(GunShootingBase::shared(engine).forbidShoot);
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f);
+
+    // Help over open settings closes them the same way.
+    press("f2");
+    press("f1");
+    EXPECT_TRUE(shown(h->helpMenu));
+    EXPECT_FALSE(shown(h->settingsMenu));
+    EXPECT_FALSE(GunShootingBase::shared(engine).forbidShoot);
+    EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f);
 }
 
 // On a touch screen the survivor's buttons press the input's buttons and open the windows, the
