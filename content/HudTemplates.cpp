@@ -528,7 +528,8 @@ void HudTemplates::addLocalHud(Scene& scene, Transform& survivor, std::vector<Ha
     Object& hudObj = scene.createObject("HUD", &survivor);
     auto& root = hudObj.addComponent<RectTransform>();
     auto& canvas = hudObj.addComponent<Canvas>();
-    canvas.sortingOrder = 4;
+    // Above the survivor's crosshair (5) and touch controls (6): the windows cover the buttons.
+    canvas.sortingOrder = 7;
     canvas.scaling.mode = CanvasScaleMode::ScaleWithScreenSize;
     canvas.scaling.referenceResolution = {1280.f, 720.f};
     canvas.scaling.matchWidthOrHeight = 0.5f;
