@@ -4,10 +4,13 @@
 #include "hud/AUController.h"
 #include "hud/BlinkText.h"
 #include "hud/FPSCounter.h"
+#include "hud/HUDProcessing.h"
+#include "hud/HudLayout.h"
 #include "hud/MapBorderMove.h"
 #include "hud/MusicPlayer.h"
 #include "hud/NoticeSounds.h"
 #include "hud/RadarScope.h"
+#include "hud/TouchHoldButton.h"
 #include "hud/radarAnim.h"
 #include "hud/radarProcessing.h"
 
@@ -27,6 +30,9 @@ void registerHudTypes() {
         TypeRegistry::registerType<NoticeSounds>();
         TypeRegistry::registerType<BlinkText>();
         TypeRegistry::registerType<FPSCounter>();
+        TypeRegistry::registerType<HUDProcessing>();
+        TypeRegistry::registerType<HudLayout>();
+        TypeRegistry::registerType<TouchHoldButton>();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "hud/HUDProcessing.h"
 #include "net/NetView.h"
 #include "net/RoomClient.h"
 #include "player/ZPlayerInput.h"
@@ -110,6 +111,7 @@ void PlayerMovement::start() {
     owner_ = !view || view->isMine();
     ZPlayerInput* in = getComponent<ZPlayerInput>();
     zInput = Handle<ZPlayerInput>(in);
+    hud = Handle<HUDProcessing>(getComponentInChildren<HUDProcessing>(true));
     const bool bot = in && in->isAI;
     rotationX = 0.f;
     Camera* cam = Camera::main(scene());
@@ -143,6 +145,7 @@ void PlayerMovement::start() {
 
     const int32_t frags = store ? keys::totalFrags.read(*store) : keys::totalFrags.def;
     grenadeCount = 8 + frags / 500;
+    if (HUDProcessing* h = hud.get()) h->i_currentGrenades = grenadeCount;
 
     if (Object* c = crosshair.get()) c->setActive(false);
 
@@ -442,6 +445,7 @@ void PlayerMovement::toGrenadeThrow() {
 Routine PlayerMovement::grenadeRoutine() {
     isBusy = true;
     grenadeCount -= 1;
+    if (HUDProcessing* h = hud.get()) h->i_currentGrenades = grenadeCount;
     // The upper body lets go of the weapon in nine steps before the throw animation.
     for (int step = 1; step <= 9; ++step) {
         co_await waitSeconds(0.01f);

@@ -28,6 +28,7 @@ namespace zs {
 class Animator;
 class Collider;
 class Camera;
+class HUDProcessing;
 class NetView;
 class Object;
 class PrefStore;
@@ -124,6 +125,8 @@ public:
     Handle<Camera> mainCamera;
     Handle<NetView> netView;
     Handle<ZPlayerInput> zInput;
+    /// The HUD among the children (shown grenades).
+    Handle<HUDProcessing> hud;
     Vec3 inputPlane{0.f};
     float inputMagnitude = 0.f;
     float horizontal = 0.f;

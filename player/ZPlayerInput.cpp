@@ -130,6 +130,7 @@ void ZPlayerInput::describe(TypeBuilder<ZPlayerInput>& t) {
     t.invokable("PrimaryFire", &ZPlayerInput::PrimaryFire);
     t.invokable("GrenadeThrow", &ZPlayerInput::GrenadeThrow);
     t.invokable("MeleeKick", &ZPlayerInput::MeleeKick);
+    t.invokable("WeaponSwitch", &ZPlayerInput::WeaponSwitch);
     t.invokable("BypassLeftTP", &ZPlayerInput::BypassLeftTP);
     t.invokable("BypassRightTP", &ZPlayerInput::BypassRightTP);
 }
@@ -257,6 +258,8 @@ void ZPlayerInput::updateButton(std::string_view name, bool state) {
 void ZPlayerInput::PrimaryFire(bool state) { updateButton("Fire1", state); }
 void ZPlayerInput::GrenadeThrow(bool state) { updateButton("Fire3", state); }
 void ZPlayerInput::MeleeKick(bool state) { updateButton("Melee", state); }
+
+void ZPlayerInput::WeaponSwitch(bool state) { updateButton("Weapon", state); }
 
 void ZPlayerInput::BypassLeftTP(bool state) {
     bypassLeftTouch = state;

@@ -84,6 +84,8 @@ public:
     void GrenadeThrow(bool state);
     /// "Melee".
     void MeleeKick(bool state);
+    /// "Weapon": the on-screen weapon button does what a swipe down on the stick does.
+    void WeaponSwitch(bool state);
     /// Switches the movement stick off (true) or on.
     void BypassLeftTP(bool state);
     /// Switches the look pad off (true) or on.

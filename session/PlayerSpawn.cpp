@@ -9,8 +9,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/services/DeviceIdentity.h"
+#include "hud/HUDProcessing.h"
 #include "net/NetView.h"
 #include "net/RoomClient.h"
 #include "player/PlayerMovement.h"
@@ -157,6 +159,7 @@ Object* PlayerSpawn::CreatePlayerObject(const Vec3& pos, const Quat& rot) {
         movement->lookForwardVector = fwdVector;
     else
         logWarning("PlayerSpawn: ", player->name(), " has no PlayerMovement to take the look direction");
+    if (auto* hud = player->getComponentInChildren<HUDProcessing>(true)) hud->playerSpawner = handle<PlayerSpawn>();
     localPlayer_ = player->handle();
     return player;
 }
@@ -198,9 +201,15 @@ void PlayerSpawn::ExitToMainMenu(int32_t result) {
 Routine PlayerSpawn::exitRoutine() {
     co_await waitSeconds(0.5f);
     for (int counter = 5; counter > 0; --counter) co_await waitSeconds(0.5f);
-    leaveGame();
+    // The level's HUD leaves the room and shows the menu scene loading.
+    HUDProcessing* hud = nullptr;
+    if (Object* player = localPlayer_.get()) hud = player->getComponentInChildren<HUDProcessing>();
+    if (!hud) hud = scene().findObjectOfType<HUDProcessing>();
+    if (hud) hud->LeaveGame();
+    else leaveGame();
 }
 
+// Without a HUD (the survivor never spawned) the session leaves by itself.
 void PlayerSpawn::leaveGame() {
     if (RoomClient* rc = client(); rc && rc->inRoom()) rc->leaveRoom();
     if (!engine().scenes().loadAsync(kMenuScene)) logError("ExitToMainMenu: no menu scene ", kMenuScene);

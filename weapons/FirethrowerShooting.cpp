@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
+#include "hud/HUDProcessing.h"
 #include "net/NetView.h"
 #include "player/PlayerMovement.h"
 #include "player/ZPlayerInput.h"
@@ -47,6 +48,7 @@ void FirethrowerShooting::Init() {
     netView = Handle<NetView>(root.getComponentInChildren<NetView>(true));
     animatorObj = Handle<Animator>(root.getComponentInChildren<Animator>(true));
     pm = Handle<PlayerMovement>(root.getComponent<PlayerMovement>());
+    hud = Handle<HUDProcessing>(root.getComponentInChildren<HUDProcessing>(true));
 
     if (AudioSource* a = getComponent<AudioSource>()) {
         throwSource = a->handle<AudioSource>();
@@ -80,6 +82,15 @@ void FirethrowerShooting::onDisable() {
     isReloading = false;
     setFire(false);
     if (Animator* a = animatorObj.get()) a->setBool("IsReload", false);
+}
+
+void FirethrowerShooting::lateUpdate() {
+    if (!localHuman()) return;
+    if (HUDProcessing* h = hud.get()) {
+        h->i_currentAmmo = shownFuel(currentAmmo);
+        h->i_currentCartridges = cartridges;
+        h->i_ammoInCartridge = shownFuel(ammoInCartidge);
+    }
 }
 
 bool FirethrowerShooting::localHuman() const {

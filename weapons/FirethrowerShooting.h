@@ -20,6 +20,7 @@ namespace zs {
 class Animator;
 class AudioClip;
 class AudioSource;
+class HUDProcessing;
 class NetView;
 class Object;
 class ParticleSystem;
@@ -39,6 +40,8 @@ public:
     void onDisable() override;
     void update() override;
     void fixedUpdate() override;
+    /// In hand: the fuel and the spare tanks on the local human's HUD.
+    void lateUpdate() override;
 
     /// Finds the survivor's parts, starts the looping sound and loads the first tank (once).
     void Init();
@@ -68,6 +71,7 @@ public:
     Handle<PlayerMovement> pm;
     Handle<ZPlayerInput> zInput;
     Handle<NetView> netView;
+    Handle<HUDProcessing> hud;
     bool isReloading = false;
     /// Tank changes started since creation (every peer; for effects and tests).
     int32_t tankChanges = 0;

@@ -10,6 +10,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "hud/HUDProcessing.h"
 #include "net/NetView.h"
 #include "player/PlayerMovement.h"
 #include "player/ZPlayerInput.h"
@@ -87,6 +88,7 @@ void GunShootingBase::Init() {
     netView = Handle<NetView>(root.getComponentInChildren<NetView>(true));
     animatorObj = Handle<Animator>(root.getComponentInChildren<Animator>(true));
     pm = Handle<PlayerMovement>(root.getComponent<PlayerMovement>());
+    hud = Handle<HUDProcessing>(root.getComponentInChildren<HUDProcessing>(true));
 
     Shared& s = shared(engine());
     s.forbidShoot = false;
@@ -122,6 +124,15 @@ void GunShootingBase::onEnable() {
 }
 
 void GunShootingBase::onDisable() { setReloadAnim(false); }
+
+void GunShootingBase::lateUpdate() {
+    if (!countsAmmo()) return;
+    if (HUDProcessing* h = hud.get()) {
+        h->i_currentAmmo = currentAmmo;
+        h->i_currentCartridges = cartridges;
+        h->i_ammoInCartridge = ammoInCartidge;
+    }
+}
 
 void GunShootingBase::onDestroy() {
     shared(engine()).ammoPicked = {0, 0, 0};

@@ -31,6 +31,7 @@ namespace zs {
 class Animator;
 class AudioClip;
 class AudioSource;
+class HUDProcessing;
 class ImpactHandler;
 class NetView;
 class Object;
@@ -64,6 +65,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    /// The weapon in hand shows its rounds on the local human's HUD.
+    void lateUpdate() override;
 
     /// Finds the survivor's parts, loads the first magazine and starts the ticker (once).
     void Init();
@@ -126,6 +129,7 @@ public:
     Handle<ZPlayerInput> zInput;
     Handle<PlayerMovement> pm;
     Handle<NetView> netView;
+    Handle<HUDProcessing> hud;
     std::vector<Handle<AudioSource>> shootSource;
     int32_t shootNum = 0;
     bool isNotInit = true;

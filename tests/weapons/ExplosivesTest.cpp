@@ -6,7 +6,6 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
-#include "hud/HUDProcessing.h"
 #include "player/AttackHandler.h"
 #include "tests/weapons/WeaponsLevel.h"
 #include "weapons/CasseteBomb.h"
@@ -26,9 +25,6 @@ constexpr int kHips = 11;
 
 class ExplosivesTest : public WeaponsLevel {
 protected:
-    ExplosivesTest() {
-        if (AttackHandler* h = health()) h->hud = h->object().addComponent<HUDProcessing>().handle<HUDProcessing>();
-    }
     static bool shown(const Object& o) {
         for (MeshRenderer* r : o.getComponentsInChildren<MeshRenderer>())
             if (r->enabled()) return true;

@@ -22,14 +22,6 @@ using namespace test;
 
 class PickupsTest : public WeaponsLevel {
 protected:
-    PickupsTest() {
-        if (AttackHandler* h = health()) {
-            h->hud = h->object().addComponent<HUDProcessing>().handle<HUDProcessing>();
-            Object& alarm = scene().createObject("ProximityAlarm");
-            alarm.setActive(false);
-            h->hud->proximityAlarm = alarm.handle();
-        }
-    }
     LutPickup& trigger() { return *survivor()->getComponentInChildren<LutPickup>(); }
     /// Puts the survivor's body at `p` (the pick-up trigger follows at the next physics step).
     void standAt(const Vec3& p) {
@@ -150,7 +142,7 @@ TEST_F(PickupsTest, TheRestrictedAreaCountsOnlyAfterTheFirstFiveSeconds) {
     seconds(4.f);
     EXPECT_EQ(h->hud->deadzoneSeconds, 6);
     standAt(home);
-    EXPECT_FALSE(h->hud->deadzoneAlarm) << "out again: the count is reset";
+    EXPECT_FALSE(h->hud->deadzoneAlarm->activeSelf()) << "out again: the count is reset";
     EXPECT_EQ(h->hud->deadzoneSeconds, 10);
     EXPECT_FALSE(h->hud->proximityAlarm->activeSelf());
     seconds(7.f);

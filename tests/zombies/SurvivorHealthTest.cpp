@@ -24,8 +24,6 @@ protected:
         // These cases script every blow themselves: no waves.
         stopWaves();
         health = MapLevel::health();
-        // The HUD arrives later; its readouts are what this part feeds.
-        if (health) health->hud = health->object().addComponent<HUDProcessing>().handle<HUDProcessing>();
     }
     void blow() { health->toGetHit(health->object().handle()); }
 
@@ -117,9 +115,9 @@ TEST_F(SurvivorHealthTest, LeavingTheDeadZoneResetsTheCountdown) {
     health->EnterDeadzone();
     EXPECT_EQ(log.count("Entering dead zone"), 1);
     seconds(4.f);
-    EXPECT_TRUE(health->hud->deadzoneAlarm);
+    EXPECT_TRUE(health->hud->deadzoneAlarm->activeSelf());
     health->LeftDeadzone();
-    EXPECT_FALSE(health->hud->deadzoneAlarm);
+    EXPECT_FALSE(health->hud->deadzoneAlarm->activeSelf());
     EXPECT_EQ(health->hud->deadzoneSeconds, 10);
     seconds(8.f);
     EXPECT_FALSE(health->isDead);

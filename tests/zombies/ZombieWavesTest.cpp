@@ -36,6 +36,8 @@ protected:
     /// The survivor lies dead: zombies still come but no kick answers their blows, so no kill
     /// other than the case's own frees a place.
     void survivorDown() {
+        // The HUD would end the level and leave for the menu; these cases watch the waves go on.
+        if (auto* hud = survivor()->getComponentInChildren<HUDProcessing>()) hud->finishOnce = false;
         AttackHandler* h = health();
         h->hp = 0.f;
         h->refreshArmorHealth();
