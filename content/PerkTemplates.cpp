@@ -311,48 +311,57 @@ Object& explosion(Scene& scene) {
 
 // ---- the glow --------------------------------------------------------------------------------------
 
-// Shows the glow shell only while a perk lights it: the brighter the emission, the denser the
-// shell, with a light of the same colour on the survivor.
+// The glow renderer holds the colour the timed perks animate; an emission that strong would draw
+// plain white, so the shell and ring round the survivor show its hue instead, denser as it grows
+// brighter, with a light of the same colour on the survivor.
 class PerkGlow : public Component {
 public:
     static void describe(TypeBuilder<PerkGlow>&) {}
     void lateUpdate() override {
-        MeshRenderer* shell = getComponent<MeshRenderer>();
-        if (!shell || !shell->sharedMaterial()) return;
-        const Color e = shell->sharedMaterial()->emissionColor();
+        const MeshRenderer* source = getComponent<MeshRenderer>();
+        if (!source || !source->sharedMaterial() || !shown) return;
+        const Color e = source->sharedMaterial()->emissionColor();
         const float strength = std::max({e.r, e.g, e.b});
         const bool on = strength > 0.05f;
-        const float alpha = std::min(0.55f, 0.12f + 0.09f * strength);
-        shell->sharedMaterial()->setBaseColor({0.f, 0.f, 0.f, alpha});
+        const float k = 1.f / std::max(strength, 1e-3f);
+        const Color hue{e.r * k, e.g * k, e.b * k, 1.f};
+        shown->setBaseColor({hue.r, hue.g, hue.b, std::min(0.5f, 0.1f * strength)});
         for (Transform* c : transform().children()) c->object().setActive(on);
-        shell->setEnabled(on);
         if (Light* l = light.get()) {
-            l->setColor({e.r / std::max(strength, 1e-3f), e.g / std::max(strength, 1e-3f), e.b / std::max(strength, 1e-3f), 1.f});
+            l->setColor(hue);
             l->setIntensity(on ? 0.8f * strength : 0.f);
         }
     }
+    MaterialPtr shown;
     Handle<Light> light;
 };
 
 MeshRenderer& glow(Scene& scene, Object& body) {
     ContentLibrary& lib = ContentLibrary::of(scene.engine());
-    // One material per survivor: the glow shows on the survivor that fired the perk.
-    auto material = std::make_shared<Material>(Color{0.f, 0.f, 0.f, 0.2f}, "perk_glow");
-    material->setLit(false);
-    Object& shell = scene.createObject("PerkGlow", &body.transform());
-    shell.setLayer(Layers::kIgnoreRaycast);
-    shell.transform().setLocalPosition({0.f, 0.95f, 0.f});
-    auto& renderer = shell.addComponent<MeshRenderer>(lib.mesh("perks/glow_shell", [] { return MeshBuilder::capsule(0.5f, 2.05f, 16, 6); }),
-                                                      material);
-    Object& ring = scene.createObject("GlowRing", &shell.transform());
+    // Materials of this survivor alone: the glow shows on the survivor that fired the perk.
+    auto colour = std::make_shared<Material>(Color{0.f, 0.f, 0.f, 0.f}, "perk_glow");
+    colour->setLit(false);
+    auto shown = std::make_shared<Material>(Color{0.f, 0.f, 0.f, 0.f}, "perk_glow_shell");
+    shown->setLit(false);
+    Object& root = scene.createObject("PerkGlow", &body.transform());
+    root.setLayer(Layers::kIgnoreRaycast);
+    root.transform().setLocalPosition({0.f, 0.95f, 0.f});
+    auto& renderer = root.addComponent<MeshRenderer>(lib.mesh("perks/glow_core", [] { return MeshBuilder::sphere(0.05f, 6, 4); }), colour);
+    // Only the colour's holder: what shows is the shell.
+    renderer.setEnabled(false);
+    Object& shell = scene.createObject("GlowShell", &root.transform());
+    shell.addComponent<MeshRenderer>(lib.mesh("perks/glow_shell", [] { return MeshBuilder::capsule(0.5f, 2.05f, 16, 6); }), shown);
+    Object& ring = scene.createObject("GlowRing", &root.transform());
     ring.transform().setLocalPosition({0.f, -0.92f, 0.f});
-    ring.addComponent<MeshRenderer>(lib.mesh("perks/glow_ring", [] { return MeshBuilder::cylinder(0.95f, 0.03f, 32); }), material);
-    Object& lamp = scene.createObject("GlowLight", &shell.transform());
+    ring.addComponent<MeshRenderer>(lib.mesh("perks/glow_ring", [] { return MeshBuilder::cylinder(0.95f, 0.03f, 32); }), shown);
+    Object& lamp = scene.createObject("GlowLight", &root.transform());
     auto& light = lamp.addComponent<Light>();
     light.setType(LightType::Point);
     light.setRange(5.f);
     light.setIntensity(0.f);
-    shell.addComponent<PerkGlow>().light = light.handle<Light>();
+    auto& g = root.addComponent<PerkGlow>();
+    g.shown = shown;
+    g.light = light.handle<Light>();
     return renderer;
 }
 
@@ -425,7 +434,7 @@ void gauge(Scene& scene, Transform& hud, PerksProcessor& perks) {
     fill(ready, Sprite::ring(128, 6), {0.45f, 1.f, 0.4f, 0.95f});
     ready.setActive(false);
     Object& text = box(scene, root.transform(), "Value", {0.5f, 0.5f}, {0.f, 6.f}, {slot.size, 34.f});
-    Text& value = caption(text, "0%", 24, {1.f, 1.f, 1.f, 1.f}, true);
+    Text& value = caption(text, "0%", 21, {1.f, 1.f, 1.f, 1.f}, true);
     caption(box(scene, root.transform(), "Caption", {0.5f, 0.5f}, {0.f, -22.f}, {slot.size, 18.f}), "PERK  [E]", 13,
             {1.f, 0.85f, 0.6f, 0.9f});
     perks.perkCircle = pie.handle<Image>();
@@ -437,7 +446,10 @@ void panel(Scene& scene, Transform& hud, PerksProcessor& perks) {
     constexpr Vec2 kCard{230.f, 118.f};
     constexpr float kGap = 18.f;
     Object& root = box(scene, hud, "PerksPanel", {0.5f, 0.5f}, {0.f, 0.f}, {3.f * kCard.x + 4.f * kGap, 2.f * kCard.y + 3.f * kGap + 96.f});
-    fill(root, Sprite::roundedRect(64, 14), {0.03f, 0.04f, 0.06f, 0.86f}, true);
+    fill(root, nullptr, {0.03f, 0.04f, 0.06f, 0.86f}, true);
+    for (auto [name, y] : {std::pair{"EdgeTop", 0.5f}, std::pair{"EdgeBottom", -0.5f}})
+        fill(box(scene, root.transform(), name, {0.5f, 0.5f + y}, {0.f, 0.f}, {3.f * kCard.x + 4.f * kGap, 3.f}), nullptr,
+             {1.f, 0.7f, 0.3f, 0.9f});
     const float top = (2.f * kCard.y + 3.f * kGap + 96.f) / 2.f;
     caption(box(scene, root.transform(), "Title", {0.5f, 0.5f}, {0.f, top - 32.f}, {600.f, 40.f}), "CHOOSE A PERK", 30,
             {1.f, 0.85f, 0.55f, 1.f}, true);
