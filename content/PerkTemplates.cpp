@@ -326,7 +326,9 @@ public:
         const float k = 1.f / std::max(strength, 1e-3f);
         const Color hue{e.r * k, e.g * k, e.b * k, 1.f};
         shown->setBaseColor({hue.r, hue.g, hue.b, std::min(0.5f, 0.1f * strength)});
-        for (Transform* c : transform().children()) c->object().setActive(on);
+        if (on != on_)
+            for (Transform* c : transform().children()) c->object().setActive(on);
+        on_ = on;
         if (Light* l = light.get()) {
             l->setColor(hue);
             l->setIntensity(on ? 0.8f * strength : 0.f);
@@ -334,6 +336,9 @@ public:
     }
     MaterialPtr shown;
     Handle<Light> light;
+
+private:
+    bool on_ = true;  // the parts start shown: the first frame hides them
 };
 
 MeshRenderer& glow(Scene& scene, Object& body) {

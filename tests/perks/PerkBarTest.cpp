@@ -5,6 +5,8 @@
 #include "data/PrefKeys.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -14,9 +16,13 @@
 #include "tests/zombies/MapLevel.h"
 #include "weapons/CasseteBomb.h"
 #include "weapons/GunShootingBase.h"
+#include "weapons/ImpactHandler.h"
 #include "zombies/ZombieManager.h"
+#include "zombies/ZombieNavAction.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zs {
 namespace {
@@ -190,6 +196,40 @@ TEST_F(PerkBarTest, AirstrikeFallsTenUnitsAboveWhereTheSurvivorStood) {
     ASSERT_TRUE(runUntil([&] { return !bombs().empty(); }, 0.3f));
     EXPECT_LT(Distance(bombs().front()->transform().position(), stood + Vec3(0.f, 10.f, 0.f)), 0.3f);
     EXPECT_LT(Distance(PerksProcessor::shared(engine).redeemerPos, stood), 1e-3f);
+}
+
+TEST_F(PerkBarTest, TimedPerksGlowAndHoldTheirFlagsForTwentySeconds) {
+    struct Case {
+        const char* name;
+        void (PerksProcessor::*fire)();
+        std::function<bool()> flag;
+        bool blue;          // the tested channel: blue, else red
+        float holdChannel;  // its value while holding
+    };
+    const Case cases[] = {
+        {"fear", &PerksProcessor::InitiateFear, [&] { return ZombieNavAction::shared(engine).isFear; }, false, 3.1f},
+        {"fire bullets", &PerksProcessor::InitiateFireBullets,
+         [&] { return ZombieManager::shared(engine).fireBullets && ImpactHandler::shared(engine).fireBullets; }, false, 2.1f},
+        {"undead", &PerksProcessor::InitiateUndead, [&] { return AttackHandler::shared(engine).undead; }, true, 2.6f},
+    };
+    PerksProcessor& p = *perks();
+    const Material& glow = *p.ggRenderer->sharedMaterial();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        charge();
+        const float firedAt = engine.time().time();
+        (p.*c.fire)();
+        EXPECT_TRUE(c.flag());
+        seconds(3.f);
+        const Color e = glow.emissionColor();
+        EXPECT_NEAR(c.blue ? e.b : e.r, c.holdChannel, 0.2f) << "holding";
+        ASSERT_TRUE(runUntil([&] { return !c.flag(); }, 25.f));
+        const float lasted = engine.time().time() - firedAt;
+        EXPECT_GT(lasted, 20.f);
+        EXPECT_LT(lasted, 23.f);
+        EXPECT_EQ(glow.emissionColor(), (Color{0.f, 0.f, 0.f, 1.f}));
+        EXPECT_FALSE(forbidShoot());
+    }
 }
 
 }  // namespace
