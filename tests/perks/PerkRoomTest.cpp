@@ -133,6 +133,10 @@ TEST_F(PerkRoom, EachPerkFiresOnceAndEveryPeerRunsItOnItsCopy) {
     fire(&PerksProcessor::InitiateRedeemer);
     EXPECT_TRUE(run(3.f, [&] { return living(a).empty() && living(b).empty() && living(c).empty(); }))
         << living(a).size() << " / " << living(b).size() << " / " << living(c).size() << " still alive";
+    // The gauge is charging again: these change and send nothing (the counts below show it).
+    mine->InitiateFear();
+    mine->InitiateAirstrike();
+    EXPECT_FALSE(mine->used[PerksProcessor::kFear] || mine->used[PerksProcessor::kAirstrike]);
 
     // All ammunition: the copies refill too (grenades from their own peer's kill total).
     for (PerksProcessor* p : copies) p->transform().root().object().getComponent<PlayerMovement>()->grenadeCount = 0;
