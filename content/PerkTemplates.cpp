@@ -440,32 +440,35 @@ void gauge(Scene& scene, Transform& hud, PerksProcessor& perks) {
     ready.setActive(false);
     Object& text = box(scene, root.transform(), "Value", {0.5f, 0.5f}, {0.f, 6.f}, {slot.size, 34.f});
     Text& value = caption(text, "0%", 21, {1.f, 1.f, 1.f, 1.f}, true);
-    caption(box(scene, root.transform(), "Caption", {0.5f, 0.5f}, {0.f, -22.f}, {slot.size, 18.f}), "PERK  [E]", 13,
+    caption(box(scene, root.transform(), "Caption", {0.5f, 0.5f}, {0.f, -22.f}, {slot.size, 18.f}), "PERKS", 13,
             {1.f, 0.85f, 0.6f, 0.9f});
     perks.perkCircle = pie.handle<Image>();
     perks.perkCircleText = value.handle<Text>();
     perks.perkReady = ready.handle();
 }
 
+// Two columns of three cards: narrow enough for a phone held upright, short enough for a
+// landscape screen, at the HUD's reference scale.
 void panel(Scene& scene, Transform& hud, PerksProcessor& perks) {
-    constexpr Vec2 kCard{230.f, 118.f};
-    constexpr float kGap = 18.f;
-    Object& root = box(scene, hud, "PerksPanel", {0.5f, 0.5f}, {0.f, 0.f}, {3.f * kCard.x + 4.f * kGap, 2.f * kCard.y + 3.f * kGap + 96.f});
-    fill(root, nullptr, {0.03f, 0.04f, 0.06f, 0.86f}, true);
+    constexpr Vec2 kCard{236.f, 104.f};
+    constexpr float kGap = 16.f;
+    constexpr float kHeader = 84.f;
+    constexpr Vec2 kSize{2.f * kCard.x + 3.f * kGap, 3.f * kCard.y + 3.f * kGap + kHeader};
+    Object& root = box(scene, hud, "PerksPanel", {0.5f, 0.5f}, {0.f, 0.f}, kSize);
+    fill(root, nullptr, {0.03f, 0.04f, 0.06f, 0.88f}, true);
     for (auto [name, y] : {std::pair{"EdgeTop", 0.5f}, std::pair{"EdgeBottom", -0.5f}})
-        fill(box(scene, root.transform(), name, {0.5f, 0.5f + y}, {0.f, 0.f}, {3.f * kCard.x + 4.f * kGap, 3.f}), nullptr,
-             {1.f, 0.7f, 0.3f, 0.9f});
-    const float top = (2.f * kCard.y + 3.f * kGap + 96.f) / 2.f;
-    caption(box(scene, root.transform(), "Title", {0.5f, 0.5f}, {0.f, top - 32.f}, {600.f, 40.f}), "CHOOSE A PERK", 30,
+        fill(box(scene, root.transform(), name, {0.5f, 0.5f + y}, {0.f, 0.f}, {kSize.x, 3.f}), nullptr, {1.f, 0.7f, 0.3f, 0.9f});
+    const float top = kSize.y / 2.f;
+    caption(box(scene, root.transform(), "Title", {0.5f, 0.5f}, {0.f, top - 30.f}, {kSize.x, 40.f}), "CHOOSE A PERK", 30,
             {1.f, 0.85f, 0.55f, 1.f}, true);
-    caption(box(scene, root.transform(), "Hint", {0.5f, 0.5f}, {0.f, top - 62.f}, {700.f, 22.f}),
-            "Each perk once per level, when the gauge reads READY  -  E closes", 15, {0.85f, 0.85f, 0.85f, 0.85f});
+    caption(box(scene, root.transform(), "Hint", {0.5f, 0.5f}, {0.f, top - 60.f}, {kSize.x, 22.f}),
+            "Once per level each, when the gauge reads READY", 15, {0.85f, 0.85f, 0.85f, 0.85f});
     const Handle<PerksProcessor> h = perks.handle<PerksProcessor>();
     perks.perkButtons.clear();
     for (size_t i = 0; i < kCards.size(); ++i) {
         const PerkCard& card = kCards[i];
-        const float x = (float(i % 3) - 1.f) * (kCard.x + kGap);
-        const float y = i < 3 ? kCard.y / 2.f - 30.f + kGap / 2.f : -kCard.y / 2.f - 30.f - kGap / 2.f;
+        const float x = (float(i % 2) - 0.5f) * (kCard.x + kGap);
+        const float y = top - kHeader - kCard.y / 2.f - float(i / 2) * (kCard.y + kGap);
         Object& b = box(scene, root.transform(), card.object, {0.5f, 0.5f}, {x, y}, kCard);
         fill(b, Sprite::roundedRect(64, 12), {card.colour.r * 0.55f, card.colour.g * 0.55f, card.colour.b * 0.55f, 0.95f}, true);
         auto& button = b.addComponent<Button>();
@@ -477,8 +480,8 @@ void panel(Scene& scene, Transform& hud, PerksProcessor& perks) {
         });
         Object& stripe = box(scene, b.transform(), "Stripe", {0.5f, 1.f}, {0.f, -5.f}, {kCard.x - 16.f, 6.f});
         fill(stripe, nullptr, card.colour);
-        caption(box(scene, b.transform(), "Title", {0.5f, 0.5f}, {0.f, 14.f}, {kCard.x, 36.f}), card.title, 26, {1.f, 1.f, 1.f, 1.f}, true);
-        caption(box(scene, b.transform(), "Line", {0.5f, 0.5f}, {0.f, -24.f}, {kCard.x, 22.f}), card.line, 14,
+        caption(box(scene, b.transform(), "Title", {0.5f, 0.5f}, {0.f, 10.f}, {kCard.x, 36.f}), card.title, 26, {1.f, 1.f, 1.f, 1.f}, true);
+        caption(box(scene, b.transform(), "Line", {0.5f, 0.5f}, {0.f, -26.f}, {kCard.x, 22.f}), card.line, 14,
                 {0.95f, 0.92f, 0.85f, 0.95f});
         perks.perkButtons.push_back(b.handle());
     }
