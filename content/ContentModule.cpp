@@ -14,6 +14,7 @@
 #include "content/MapTemplateScene.h"
 #include "content/OnePieceSkin.h"
 #include "content/OrbitCameraController.h"
+#include "content/PerkTemplates.h"
 #include "content/PickupModels.h"
 #include "content/PickupTemplates.h"
 #include "content/SurvivorAimPose.h"
@@ -29,6 +30,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
+#include "perks/PerksModule.h"
 #include "player/PlayerModule.h"
 #include "session/SessionModule.h"
 #include "weapons/WeaponsModule.h"
@@ -63,6 +65,7 @@ void registerContent(Engine& engine) {
     registerSessionTypes();
     registerZombieTypes();
     registerWeaponTypes();
+    registerPerkTypes();
     ContentLibrary::of(engine);
     engine.templates().add("humanoid_survivor",
                            [](Scene& s) -> Object& { return HumanoidBuilder::build(s, HumanoidLook::survivor(), "Survivor"); });
@@ -72,6 +75,7 @@ void registerContent(Engine& engine) {
     PickupModels::registerTemplates(engine);
     EffectTemplates::registerTemplates(engine);
     ExplosiveTemplates::registerTemplates(engine);
+    PerkTemplates::registerTemplates(engine);
     SurvivorWeapons::registerTemplates(engine);
     SurvivorTemplate::registerTemplates(engine);
     ZombieTemplates::registerTemplates(engine);

@@ -3,6 +3,7 @@
 #include "content/ContentLibrary.h"
 #include "content/HudTemplates.h"
 #include "content/HumanoidBuilder.h"
+#include "content/PerkTemplates.h"
 #include "content/SurvivorAimPose.h"
 #include "content/SurvivorController.h"
 #include "content/PickupTemplates.h"
@@ -26,6 +27,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "net/NetView.h"
+#include "perks/PerksProcessor.h"
 #include "player/AttackHandler.h"
 #include "player/CameraSFXProcessor.h"
 #include "player/PlayerAnimIK.h"
@@ -426,6 +428,7 @@ Object& SurvivorTemplate::build(Scene& scene, Look look) {
     rect(image(scene, plCross.transform(), "Dot", Sprite::circle(16), {1.f, 0.3f, 0.15f, 0.95f}), {0.5f, 0.5f}, {0.f, 0.f},
          {6.f, 6.f});
     pm.pl_crosshair = plCross.handle();
+    PerksProcessor& perks = PerkTemplates::addPerks(scene, root, body, aim, crossCanvas);
 
     // ---- touch stick and look pad -------------------------------------------------------------
     Object& touch = screenCanvas(scene, rt, "TouchCanvas", 6);
@@ -445,6 +448,7 @@ Object& SurvivorTemplate::build(Scene& scene, Look look) {
     pm.camType = CamType::side;
     pm.multiplayerTurnOffObj = {crossCanvas.handle(), touch.handle(), ears.handle(), laser.handle()};
     HudTemplates::addLocalHud(scene, rt, pm.multiplayerTurnOffObj);
+    if (Transform* hud = rt.find("HUD")) PerkTemplates::addPerkBar(scene, *hud, perks);
     SurvivorWeapons::build(scene, root, rig, pm);
     return root;
 }
