@@ -2,6 +2,7 @@
 
 #include "content/ContentLibrary.h"
 #include "content/ExplosiveTemplates.h"
+#include "content/HudTemplates.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/ClipLibrary.h"
 #include "engine/physics/Layers.h"
@@ -419,8 +420,11 @@ const std::array<PerkCard, PerksProcessor::kPerkCount> kCards = {{
 }};
 
 void gauge(Scene& scene, Transform& hud, PerksProcessor& perks) {
-    const PerkTemplates::Slot& slot = PerkTemplates::kPerkGaugeSlot;
-    Object& root = box(scene, hud, "PerkGauge", slot.anchor, slot.centre, {slot.size, slot.size});
+    // The HUD keeps the gauge's square free; its offset is the square's top-left corner.
+    const HudTemplates::Slot& slot = HudTemplates::kPerkGaugeSlot;
+    const float side = slot.size.x;
+    const Vec2 centre(slot.offset.x + 0.5f * slot.size.x, slot.offset.y - 0.5f * slot.size.y);
+    Object& root = box(scene, hud, "PerkGauge", slot.anchor, centre, slot.size);
     fill(root, Sprite::circle(128), {0.05f, 0.05f, 0.07f, 0.7f}, true);
     auto& press = root.addComponent<Button>();
     press.colors.highlightedColor = {1.f, 1.f, 1.f, 1.f};
@@ -428,19 +432,19 @@ void gauge(Scene& scene, Transform& hud, PerksProcessor& perks) {
     press.onClick.addListener([h] {
         if (PerksProcessor* p = h.get()) p->PerkButtonPress();
     });
-    Object& ring = box(scene, root.transform(), "Fill", {0.5f, 0.5f}, {0.f, 0.f}, {slot.size - 8.f, slot.size - 8.f});
+    Object& ring = box(scene, root.transform(), "Fill", {0.5f, 0.5f}, {0.f, 0.f}, {side - 8.f, side - 8.f});
     Image& pie = fill(ring, Sprite::ring(128, 14), {1.f, 0.62f, 0.15f, 1.f});
     pie.type = ImageType::Filled;
     pie.fillMethod = FillMethod::Radial360;
     pie.fillOrigin = int(FillOrigin::RadialTop);
     pie.fillClockwise = true;
     pie.fillAmount = 0.f;
-    Object& ready = box(scene, root.transform(), "PerkReady", {0.5f, 0.5f}, {0.f, 0.f}, {slot.size + 10.f, slot.size + 10.f});
+    Object& ready = box(scene, root.transform(), "PerkReady", {0.5f, 0.5f}, {0.f, 0.f}, {side + 10.f, side + 10.f});
     fill(ready, Sprite::ring(128, 6), {0.45f, 1.f, 0.4f, 0.95f});
     ready.setActive(false);
-    Object& text = box(scene, root.transform(), "Value", {0.5f, 0.5f}, {0.f, 6.f}, {slot.size, 34.f});
+    Object& text = box(scene, root.transform(), "Value", {0.5f, 0.5f}, {0.f, 6.f}, {side, 34.f});
     Text& value = caption(text, "0%", 21, {1.f, 1.f, 1.f, 1.f}, true);
-    caption(box(scene, root.transform(), "Caption", {0.5f, 0.5f}, {0.f, -22.f}, {slot.size, 18.f}), "PERKS", 13,
+    caption(box(scene, root.transform(), "Caption", {0.5f, 0.5f}, {0.f, -22.f}, {side, 18.f}), "PERKS", 13,
             {1.f, 0.85f, 0.6f, 0.9f});
     perks.perkCircle = pie.handle<Image>();
     perks.perkCircleText = value.handle<Text>();

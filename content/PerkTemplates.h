@@ -23,16 +23,6 @@ public:
     static constexpr std::string_view kRedeemerRocket = "redeemer_rocket";
     static constexpr std::string_view kRedeemerExplosion = "redeemer_explosion";
 
-    /// Where the gauge sits on the HUD canvas (1280x720 reference): a square anchored top-left,
-    /// directly below the health and armour block.
-    struct Slot {
-        Vec2 anchor;
-        /// Centre of the square from the anchor, in reference pixels.
-        Vec2 centre;
-        float size;
-    };
-    static constexpr Slot kPerkGaugeSlot{{0.f, 1.f}, {24.f + 55.f, -150.f - 55.f}, 110.f};
-
     /// Registers the rocket and explosion templates and adds the perk sounds to the engine's
     /// clip library (when it has one).
     static void registerTemplates(Engine& engine);

@@ -369,7 +369,10 @@ void PerksProcessor::AllAmmo() {
     }
     const PrefStore* prefs = engine().service<PrefStore>();
     const int32_t kills = prefs ? keys::totalFrags.read(*prefs) : 0;
-    if (auto* pm = root.getComponentInChildren<PlayerMovement>(true)) pm->grenadeCount = grenadesFor(kills);
+    if (auto* pm = root.getComponentInChildren<PlayerMovement>(true)) {
+        pm->grenadeCount = grenadesFor(kills);
+        if (HUDProcessing* h = pm->hud.get()) h->i_currentGrenades = pm->grenadeCount;
+    }
 }
 
 void PerksProcessor::launchRocket(const Vec3& from) {
