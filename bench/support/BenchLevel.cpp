@@ -12,7 +12,6 @@
 #include "player/ZPlayerInput.h"
 #include "session/SessionModule.h"
 #include "zombies/ZSpawner.h"
-#include "zombies/ZombiesModule.h"
 
 #include <unistd.h>
 
@@ -36,7 +35,6 @@ BenchLevel::BenchLevel(const char* name)
     engine_->setService(std::make_unique<PrefStore>(data_ / PrefStore::kFileName));
     AudioSystem::install(*engine_, true);
     registerContent(*engine_);
-    registerZombieTypes();
     AppOptions options;
     options.headless = true;
     options.scene = "map_template";

@@ -2,10 +2,7 @@
 // its owner's weapon table, follows its owner's switches and fires with its owner's trigger,
 // and plays its owner's automatic reload; with three games, a bullet that every game casts for the
 // shooter hurts the survivor it hits once on every game.
-#include "content/ContentModule.h"
 #include "data/Constants.h"
-#include "engine/app/AppOptions.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -14,7 +11,6 @@
 #include "net/RoomClient.h"
 #include "player/AttackHandler.h"
 #include "player/PlayerMovement.h"
-#include "session/SessionModule.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/session/support/SessionPeer.h"
 #include "weapons/GunShootingBase.h"
@@ -35,7 +31,8 @@ namespace zs {
 namespace {
 
 using test::SessionPeer;
-using test::TempDir;
+using test::playersReady;
+using test::replicaOf;
 
 constexpr int kRifle = 4;
 constexpr int kPistole = 7;
@@ -45,25 +42,12 @@ class WeaponsRoom : public test::RoomdTest {
 protected:
     /// A game in `room` of the test's server on map_template, with `armed` in its weapon table.
     std::unique_ptr<SessionPeer> launch(const std::string& room, const std::vector<int>& armed) {
-        auto dir = std::make_unique<TempDir>();
-        auto p = std::make_unique<SessionPeer>(dir->path());
-        AudioSystem::install(p->engine, true);
-        registerContent(p->engine);
-        WeaponsClass table;
-        for (WPStruct& w : table.wConf) w.en = false;
-        for (int e : armed) table.wConf[static_cast<size_t>(e)].en = table.wConf[static_cast<size_t>(e)].avail = true;
-        Constants::SaveWeaponsClass(p->prefs, table);
-        AppOptions o;
-        o.headless = true;
-        o.rooms = "127.0.0.1:" + std::to_string(server.port());
-        o.room = room;
-        o.scene = "map_template";
-        o.sector = 0;
-        o.dataDir = dir->path().string();
-        installSession(p->engine, o);
-        EXPECT_TRUE(p->engine.scenes().load("map_template"));
-        dirs.push_back(std::move(dir));
-        return p;
+        return test::launchFullGame(server.port(), room, [&](SessionPeer& p) {
+            WeaponsClass table;
+            for (WPStruct& w : table.wConf) w.en = false;
+            for (int e : armed) table.wConf[static_cast<size_t>(e)].en = table.wConf[static_cast<size_t>(e)].avail = true;
+            Constants::SaveWeaponsClass(p.prefs, table);
+        });
     }
     static WeaponManager* inventory(Object* o) { return o ? o->getComponent<WeaponManager>() : nullptr; }
     static std::vector<int> shown(Object* o) {
@@ -73,30 +57,16 @@ protected:
                 if (wm->weapons[i]->activeSelf()) out.push_back(static_cast<int>(i));
         return out;
     }
-    static Object* replicaOf(SessionPeer& peer, SessionPeer& owner) {
-        Object* mine = owner.localPlayer();
-        if (!mine) return nullptr;
-        NetView* view = peer.engine.service<RoomClient>()->findView(mine->getComponent<NetView>()->id());
-        return view ? &view->object() : nullptr;
-    }
-    static bool ready(SessionPeer& p, size_t players) {
-        std::vector<Object*> all = p.players();
-        if (all.size() != players) return false;
-        for (Object* o : all)
-            if (!o->getComponent<PlayerMovement>()->isReady) return false;
-        return true;
-    }
-    std::vector<std::unique_ptr<TempDir>> dirs;
 };
 
 TEST_F(WeaponsRoom, AReplicaShowsItsOwnersWeaponsAndShots) {
     auto a = launch("Armoury", {kRevolver, kRifle});
-    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return ready(*a, 1); }, 30));
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
     // The table goes out at once and stays in the room for whoever joins later.
     test::runFor({a.get()}, 1.5);
     auto b = launch("Armoury", {kPistole});
     auto both = {a.get(), b.get()};
-    ASSERT_TRUE(test::runUntil(both, [&] { return ready(*a, 2) && ready(*b, 2); }, 30));
+    ASSERT_TRUE(test::runUntil(both, [&] { return playersReady(*a, 2) && playersReady(*b, 2); }, 30));
 
     Object* replica = nullptr;
     ASSERT_TRUE(test::runUntil(both, [&] {
@@ -136,11 +106,11 @@ TEST_F(WeaponsRoom, AReplicaShowsItsOwnersWeaponsAndShots) {
 
 TEST_F(WeaponsRoom, ABulletHurtsTheSurvivorItHitsOnceOnEveryPeer) {
     auto a = launch("Crossfire", {kPistole});
-    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return ready(*a, 1); }, 30));
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
     auto b = launch("Crossfire", {kPistole});
     auto c = launch("Crossfire", {kPistole});
     auto all = {a.get(), b.get(), c.get()};
-    ASSERT_TRUE(test::runUntil(all, [&] { return ready(*a, 3) && ready(*b, 3) && ready(*c, 3); }, 40));
+    ASSERT_TRUE(test::runUntil(all, [&] { return playersReady(*a, 3) && playersReady(*b, 3) && playersReady(*c, 3); }, 40));
     // The copy of a's survivor (the shooter) and of b's (the target) on each game.
     auto shooter = [&](SessionPeer& p) { return &p == a.get() ? a->localPlayer() : replicaOf(p, *a); };
     auto target = [&](SessionPeer& p) { return &p == b.get() ? b->localPlayer() : replicaOf(p, *b); };
