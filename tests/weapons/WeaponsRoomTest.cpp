@@ -1,22 +1,26 @@
 // Two games in a room of "map_template" on a real zs-roomd: the replica of a survivor carries
 // its owner's weapon table, follows its owner's switches and fires with its owner's trigger,
 // and plays its owner's automatic reload; with three games, a bullet that every game casts for the
-// shooter hurts the survivor it hits once on every game.
+// shooter hurts the survivor it hits once on every game, and so does the blast of a grenade that
+// every game throws its own copy of.
 #include "data/Constants.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
 #include "net/NetView.h"
 #include "net/RoomClient.h"
 #include "player/AttackHandler.h"
 #include "player/PlayerMovement.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/session/support/SessionPeer.h"
+#include "weapons/GrenadeExplosion.h"
 #include "weapons/GunShootingBase.h"
 #include "weapons/ImpactHandler.h"
 #include "weapons/PP90Shooting.h"
 #include "weapons/WeaponManager.h"
+#include "zombies/ZSpawner.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +146,37 @@ TEST_F(WeaponsRoom, ABulletHurtsTheSurvivorItHitsOnceOnEveryPeer) {
         const AttackHandler& health = *target(*p)->getComponent<AttackHandler>();
         EXPECT_FLOAT_EQ(health.armor, 95.f) << "one 38 round: 5 off the armour, once";
         EXPECT_FLOAT_EQ(health.hp, 100.f);
+    }
+}
+
+TEST_F(WeaponsRoom, AGrenadeBlastHurtsASurvivorOnceOnEveryPeer) {
+    auto a = launch("Blast", {kPistole});
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
+    auto b = launch("Blast", {kPistole});
+    auto c = launch("Blast", {kPistole});
+    auto all = {a.get(), b.get(), c.get()};
+    ASSERT_TRUE(test::runUntil(all, [&] { return playersReady(*a, 3) && playersReady(*b, 3) && playersReady(*c, 3); }, 40));
+    // No zombie claws at anyone while the grenade's fuse burns.
+    for (SessionPeer* p : all) ZSpawner::shared(p->engine).spawningGranted = false;
+    auto target = [&](SessionPeer& p) { return &p == b.get() ? b->localPlayer() : replicaOf(p, *b); };
+
+    // Every game throws its own copy of a grenade (as each runs the thrower's routine); here each
+    // copy lands a step from b's body.
+    for (SessionPeer* p : all) {
+        const PlayerMovement& pm = *target(*p)->getComponent<PlayerMovement>();
+        const Vec3 at = pm.animatorObj->transform().position() + Vec3(1.5f, 0.3f, 0.f);
+        ASSERT_NE(p->engine.scenes().activeScene()->instantiate(pm.grenade, at, kQuatIdentity), nullptr);
+    }
+    test::runFor(all, GrenadeExplosion::kFuseSeconds + 1.5);
+    const float owners = b->localPlayer()->getComponent<AttackHandler>()->armor;
+    EXPECT_LT(owners, 100.f) << "the blast reached b";
+    for (SessionPeer* p : all) {
+        SCOPED_TRACE(p == a.get() ? "thrower's game" : p == b.get() ? "target's game" : "third game");
+        const AttackHandler& health = *target(*p)->getComponent<AttackHandler>();
+        EXPECT_TRUE(health.grenadeOnce);
+        // Full armour takes a single blast on itself alone; a second one would reach the health.
+        EXPECT_FLOAT_EQ(health.hp, 100.f) << "one blast, once";
+        EXPECT_FLOAT_EQ(health.armor, owners);
     }
 }
 
