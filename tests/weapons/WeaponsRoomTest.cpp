@@ -15,7 +15,6 @@
 #include "player/PlayerMovement.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/session/support/SessionPeer.h"
-#include "weapons/GrenadeExplosion.h"
 #include "weapons/GunShootingBase.h"
 #include "weapons/ImpactHandler.h"
 #include "weapons/PP90Shooting.h"
@@ -53,6 +52,9 @@ protected:
             Constants::SaveWeaponsClass(p.prefs, table);
         });
     }
+    /// The master (the first game in) spawns no zombies from here on, so none comes to claw at
+    /// the survivors, which stops their fire, however slowly this machine runs the games.
+    static void noZombies(SessionPeer& master) { ZSpawner::shared(master.engine).spawningGranted = false; }
     static WeaponManager* inventory(Object* o) { return o ? o->getComponent<WeaponManager>() : nullptr; }
     static std::vector<int> shown(Object* o) {
         std::vector<int> out;
@@ -66,6 +68,7 @@ protected:
 TEST_F(WeaponsRoom, AReplicaShowsItsOwnersWeaponsAndShots) {
     auto a = launch("Armoury", {kRevolver, kRifle});
     ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
+    noZombies(*a);
     // The table goes out at once and stays in the room for whoever joins later.
     test::runFor({a.get()}, 1.5);
     auto b = launch("Armoury", {kPistole});
@@ -111,6 +114,7 @@ TEST_F(WeaponsRoom, AReplicaShowsItsOwnersWeaponsAndShots) {
 TEST_F(WeaponsRoom, ABulletHurtsTheSurvivorItHitsOnceOnEveryPeer) {
     auto a = launch("Crossfire", {kPistole});
     ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
+    noZombies(*a);
     auto b = launch("Crossfire", {kPistole});
     auto c = launch("Crossfire", {kPistole});
     auto all = {a.get(), b.get(), c.get()};
@@ -152,12 +156,11 @@ TEST_F(WeaponsRoom, ABulletHurtsTheSurvivorItHitsOnceOnEveryPeer) {
 TEST_F(WeaponsRoom, AGrenadeBlastHurtsASurvivorOnceOnEveryPeer) {
     auto a = launch("Blast", {kPistole});
     ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
+    noZombies(*a);
     auto b = launch("Blast", {kPistole});
     auto c = launch("Blast", {kPistole});
     auto all = {a.get(), b.get(), c.get()};
     ASSERT_TRUE(test::runUntil(all, [&] { return playersReady(*a, 3) && playersReady(*b, 3) && playersReady(*c, 3); }, 40));
-    // No zombie claws at anyone while the grenade's fuse burns.
-    for (SessionPeer* p : all) ZSpawner::shared(p->engine).spawningGranted = false;
     auto target = [&](SessionPeer& p) { return &p == b.get() ? b->localPlayer() : replicaOf(p, *b); };
 
     // Every game throws its own copy of a grenade (as each runs the thrower's routine); here each
@@ -167,16 +170,22 @@ TEST_F(WeaponsRoom, AGrenadeBlastHurtsASurvivorOnceOnEveryPeer) {
         const Vec3 at = pm.animatorObj->transform().position() + Vec3(1.5f, 0.3f, 0.f);
         ASSERT_NE(p->engine.scenes().activeScene()->instantiate(pm.grenade, at, kQuatIdentity), nullptr);
     }
-    test::runFor(all, GrenadeExplosion::kFuseSeconds + 1.5);
-    const float owners = b->localPlayer()->getComponent<AttackHandler>()->armor;
-    EXPECT_LT(owners, 100.f) << "the blast reached b";
+    // Until every copy has been blasted and has heard from the owner (however slowly this machine
+    // runs three games), then a moment more for any repeat to arrive.
+    auto health = [&](SessionPeer& p) -> const AttackHandler& { return *target(p)->getComponent<AttackHandler>(); };
+    ASSERT_TRUE(test::runUntil(all, [&] {
+        for (SessionPeer* p : all)
+            if (!health(*p).grenadeOnce || health(*p).armor == 100.f) return false;
+        return true;
+    }, 60)) << "every copy of b blasted";
+    test::runFor(all, 1.0);
+    const float owners = health(*b).armor;
     for (SessionPeer* p : all) {
-        SCOPED_TRACE(p == a.get() ? "thrower's game" : p == b.get() ? "target's game" : "third game");
-        const AttackHandler& health = *target(*p)->getComponent<AttackHandler>();
-        EXPECT_TRUE(health.grenadeOnce);
+        SCOPED_TRACE(p == a.get() ? "first game" : p == b.get() ? "target's game" : "third game");
+        EXPECT_TRUE(health(*p).grenadeOnce);
         // Full armour takes a single blast on itself alone; a second one would reach the health.
-        EXPECT_FLOAT_EQ(health.hp, 100.f) << "one blast, once";
-        EXPECT_FLOAT_EQ(health.armor, owners);
+        EXPECT_FLOAT_EQ(health(*p).hp, 100.f) << "one blast, once";
+        EXPECT_FLOAT_EQ(health(*p).armor, owners);
     }
 }
 
