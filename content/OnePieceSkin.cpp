@@ -19,6 +19,7 @@ void OnePieceSkin::addPiece(Object& bone, const Mesh& piece) {
     b.bone = bone.handle();
     b.first = static_cast<uint32_t>(bindVertices_.size());
     b.count = static_cast<uint32_t>(piece.vertices().size());
+    b.box = piece.bounds();
     for (uint32_t i : piece.indices()) indices_.push_back(b.first + i);
     bindVertices_.insert(bindVertices_.end(), piece.vertices().begin(), piece.vertices().end());
     bindings_.push_back(b);
@@ -29,18 +30,42 @@ void OnePieceSkin::finish() {
     auto* r = getComponent<MeshRenderer>();
     if (!r) r = &object().addComponent<MeshRenderer>();
     r->setMesh(mesh_);
+    r->setBeforeDraw([skin = handle<OnePieceSkin>()] {
+        if (OnePieceSkin* s = skin.get(); s && s->isActiveAndEnabled()) s->pose();
+    });
     posedVersion_ = 0;
     pose();
 }
 
-void OnePieceSkin::pose() {
-    if (!mesh_) return;
-    // Any bone or this object moving changes the sum of their versions (they only rise).
+uint64_t OnePieceSkin::poseVersion() const {
     uint64_t version = transform().version();
     for (const Binding& b : bindings_)
         if (Object* bone = b.bone.get()) version += bone->transform().version();
+    return version;
+}
+
+void OnePieceSkin::follow() {
+    if (!mesh_) return;
+    const uint64_t version = poseVersion();
+    if (version == followedVersion_) return;
+    followedVersion_ = version;
+    // Freshly posed vertices give the tight box already.
+    if (version == posedVersion_) return;
+
+    const Mat4 toSkin = transform().worldToLocalMatrix();
+    Bounds box;
+    for (const Binding& b : bindings_)
+        if (Object* bone = b.bone.get())
+            box.encapsulate(b.box.transformed(toSkin * bone->transform().localToWorldMatrix()));
+    mesh_->setBounds(box);
+}
+
+void OnePieceSkin::pose() {
+    if (!mesh_) return;
+    const uint64_t version = poseVersion();
     if (version == posedVersion_) return;
     posedVersion_ = version;
+    followedVersion_ = version;
 
     const Mat4 toSkin = transform().worldToLocalMatrix();
     std::vector<MeshVertex> posed = bindVertices_;

@@ -1,9 +1,11 @@
 // A one-piece body skin: the pieces of several bones merged into one mesh on one renderer, each
-// vertex bound to the bone it was built on, re-posed every frame from the bones' current poses.
-// One draw instead of a draw per piece, for characters that are not damaged yet. The
-// OnePieceSkinSystem poses it after animation and before rendering.
+// vertex bound to the bone it was built on, re-posed from the bones' current poses. One draw
+// instead of a draw per piece, for characters that are not damaged yet. Every frame the
+// OnePieceSkinSystem moves the mesh's box with the bones (culling and visibility need it,
+// headless too); the vertices follow only when the renderer goes into a drawn frame.
 #pragma once
 
+#include "engine/render/Bounds.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeBuilder.h"
@@ -24,8 +26,12 @@ public:
     /// Makes the mesh for the renderer on this object (adds a MeshRenderer when there is none)
     /// and poses it once.
     void finish();
-    /// Moves every vertex to where its bone is now, in this object's space. Skips the work when
-    /// no bone and not this object moved since the last call.
+    /// Moves the mesh's box to around every bone's piece where the bone is now (a box around
+    /// each piece's moved box: never smaller than the posed vertices'). Skips the work when no
+    /// bone and not this object moved since the last call.
+    void follow();
+    /// Moves every vertex to where its bone is now, in this object's space, when the bones
+    /// moved since the vertices were last posed.
     void pose();
 
     size_t vertexCount() const { return bindVertices_.size(); }
@@ -35,11 +41,16 @@ private:
         Handle<Object> bone;
         uint32_t first = 0;
         uint32_t count = 0;
+        Bounds box;  // the piece's vertices in the bone's space
     };
+    /// Changes whenever a bone or this object moves (their versions only rise).
+    uint64_t poseVersion() const;
+
     std::vector<Binding> bindings_;
     std::vector<MeshVertex> bindVertices_;
     std::vector<uint32_t> indices_;
     MeshPtr mesh_;
+    uint64_t followedVersion_ = 0;
     uint64_t posedVersion_ = 0;
 };
 

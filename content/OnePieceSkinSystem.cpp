@@ -8,7 +8,7 @@ namespace zs {
 
 void OnePieceSkinSystem::render() {
     for (OnePieceSkin* s : skins_)
-        if (s->isActiveAndEnabled()) s->pose();
+        if (s->isActiveAndEnabled()) s->follow();
 }
 
 void OnePieceSkinSystem::add(OnePieceSkin& skin) {

@@ -1,5 +1,6 @@
-// Poses a scene's one-piece skins in the render phase, after animation has moved the bones and
-// before the RenderSystem reads the meshes.
+// Moves the boxes of a scene's one-piece skins in the render phase, after animation has moved
+// the bones and before the RenderSystem works out what is seen (the skins pose their vertices
+// when drawn).
 #pragma once
 
 #include "engine/scene/SceneSystem.h"

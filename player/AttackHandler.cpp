@@ -213,7 +213,11 @@ void AttackHandler::GrenadeExplosion(const Vec3& pos) {
     Animator* a = ac.get();
     const Vec3 centre = a ? a->bodyPosition() : transform().position();
     Handle<Object> target = a ? a->object().handle() : object().handle();
-    BulletImpact(pos, centre, target, kGrenadeCode, Normalized(centre - pos));
+    // Every peer throws its own copy of a grenade, so every copy of the survivor is blasted: the
+    // owner's copy takes the damage and its RPC_GetHitByBullet repeats it on the others, which
+    // only bleed, so each copy takes the blast once.
+    if (isOwner()) BulletImpact(pos, centre, target, kGrenadeCode, Normalized(centre - pos));
+    else BloodSpurt(centre, Normalized(centre - pos), kGrenadeCode);
 }
 
 void AttackHandler::BloodSpurt(const Vec3& hitPoint, const Vec3& hitNormal, int32_t weaponType) {

@@ -6,24 +6,19 @@
 //     into ten standing zombies (their chests kept whole so the targets stay); prints the median
 //     and 95th percentile frame time, beside the same scene with the triggers released.
 //   weapons_bench [--frames N] [--idle SECONDS]     (run under `taskset -c 0` for one core)
-#include "content/ContentModule.h"
-#include "engine/app/AppOptions.h"
-#include "engine/audio/AudioSystem.h"
+#include "bench/support/BenchLevel.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "net/RoomClient.h"
 #include "player/PlayerMovement.h"
 #include "player/ZPlayerInput.h"
-#include "session/SessionModule.h"
 #include "weapons/GunShootingBase.h"
 #include "weapons/WeaponManager.h"
 #include "zombies/ZSpawner.h"
 #include "zombies/ZombieManager.h"
 #include "zombies/ZombieNavAction.h"
-#include "zombies/ZombiesModule.h"
 
 #include <unistd.h>
 
@@ -41,17 +36,11 @@
 namespace zs {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
-constexpr const char* kKinds[] = {"ZMan_mult_mob", "ZFat_mult_mob", "ZSoldier_mult_mob", "ZWoman_mult_mob"};
+using namespace bench;
+
 // Weapon-table entries: the three drawn by every survivor, and the automatic one each fires.
 constexpr int kDrawn[] = {7, 6, 3};
 constexpr int kAutomatic[] = {4, 5, 1, 4};
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
 
 /// CPU seconds (user + system) of this process's threads named `name`, and how many there are.
 std::pair<double, int> threadCpu(const std::string& name) {
@@ -95,47 +84,18 @@ std::vector<double> frames(Engine& engine, int n, const std::vector<Handle<Zombi
 }
 
 int run(int frameCount, double idleSeconds) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("zs-weapons-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data);
     int status = 0;
     {
-        Engine engine;
-        engine.setService(std::make_unique<PrefStore>(data / PrefStore::kFileName));
-        AudioSystem::install(engine, true);
-        registerContent(engine);
-        registerZombieTypes();
-        AppOptions options;
-        options.headless = true;
-        options.scene = "map_template";
-        options.sector = 0;
-        options.dataDir = data.string();
-        installSession(engine, options);
-        if (!engine.scenes().load("map_template")) {
-            std::fprintf(stderr, "map_template did not load\n");
-            return 1;
-        }
+        BenchLevel level("weapons");
+        PlayerMovement* player = level.start();
+        if (!player) return 1;
+        Engine& engine = level.engine();
         Scene& scene = *engine.scenes().activeScene();
-        PlayerMovement* player = nullptr;
-        for (int i = 0; i < 240 && !player; ++i) {
-            engine.runFrame(kFrame);
-            for (PlayerMovement* pm : scene.findObjectsOfType<PlayerMovement>())
-                if (pm->isReady) player = pm;
-        }
-        if (!player) {
-            std::fprintf(stderr, "the survivor did not spawn\n");
-            return 1;
-        }
-        ZSpawner::shared(engine).spawningGranted = false;
-        RoomClient& rc = *engine.service<RoomClient>();
+        RoomClient& rc = level.room();
         const Vec3 centre = player->animatorObj->transform().position();
         std::vector<Object*> survivors{&player->object()};
         for (int i = 0; i < 3; ++i)
-            if (Object* bot = rc.instantiate(i == 1 ? "Mult_MainPlayerLocal_F" : "Mult_MainPlayerLocal_M",
-                                             centre + Vec3(-3.f + 2.f * i, 0.f, 1.5f), kQuatIdentity)) {
-                if (auto* in = bot->getComponent<ZPlayerInput>()) in->isAI = true;
-                survivors.push_back(bot);
-            }
+            if (Object* bot = level.addBot(i, centre + Vec3(-3.f + 2.f * i, 0.f, 1.5f))) survivors.push_back(bot);
         for (int i = 0; i < 150; ++i) engine.runFrame(kFrame);
 
         // Every survivor draws three weapons, then holds its automatic one.
@@ -162,10 +122,10 @@ int run(int frameCount, double idleSeconds) {
         const Vec3 right = player->animatorObj->transform().right();
         for (int i = 0; i < 10; ++i) {
             const Vec3 at = centre + fwd * (9.f + 1.5f * static_cast<float>(i / 5)) + right * (-3.f + 1.5f * static_cast<float>(i % 5));
-            Object* z = rc.instantiate(kKinds[i % 4], at, LookRotation(-fwd, kVec3Up));
+            Object* z = rc.instantiate(kZombieKinds[i % 4], at, LookRotation(-fwd, kVec3Up));
             ZombieManager* zm = z ? z->getComponentInChildren<ZombieManager>(true) : nullptr;
             if (!zm) {
-                std::fprintf(stderr, "no zombie template %s\n", kKinds[i % 4]);
+                std::fprintf(stderr, "no zombie template %s\n", kZombieKinds[i % 4]);
                 return 1;
             }
             if (auto* nav = z->getComponentInChildren<ZombieNavAction>(true)) nav->setEnabled(false);
@@ -221,8 +181,6 @@ int run(int frameCount, double idleSeconds) {
                     percentile(open, 0.5) - percentile(settled, 0.5));
         if (tickers != 12) status = 2;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
     return status;
 }
 

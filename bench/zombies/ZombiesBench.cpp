@@ -3,39 +3,31 @@
 // start settling as ragdolls (kept in the level while measured). Prints the median and the 95th percentile of the frame time over
 // the measured frames, and how long after its death each ragdoll took to fall asleep.
 //   zombies_bench [--frames N]        (run under `taskset -c 0` for one core)
-#include "content/ContentModule.h"
-#include "engine/app/AppOptions.h"
-#include "engine/audio/AudioSystem.h"
+#include "bench/support/BenchLevel.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "net/RoomClient.h"
 #include "player/PlayerMovement.h"
-#include "player/ZPlayerInput.h"
-#include "session/SessionModule.h"
 #include "zombies/RagdollControl_Lite.h"
 #include "zombies/ZSpawner.h"
 #include "zombies/ZombieManager.h"
-#include "zombies/ZombiesModule.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace zs {
 namespace {
 
+using namespace bench;
+
 constexpr float kFrame = 1.f / 60.f;
-constexpr const char* kKinds[] = {"ZMan_mult_mob", "ZFat_mult_mob", "ZSoldier_mult_mob", "ZWoman_mult_mob"};
+constexpr const char* kZombieKinds[] = {"ZMan_mult_mob", "ZFat_mult_mob", "ZSoldier_mult_mob", "ZWoman_mult_mob"};
 
 struct Corpse {
     Handle<Object> root;
@@ -53,52 +45,17 @@ bool asleep(const Corpse& c) {
     return true;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
 int run(int frames) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("zs-zombies-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data);
     int status = 0;
     {
-        Engine engine;
-        engine.setService(std::make_unique<PrefStore>(data / PrefStore::kFileName));
-        AudioSystem::install(engine, true);
-        registerContent(engine);
-        registerZombieTypes();
-        AppOptions options;
-        options.headless = true;
-        options.scene = "map_template";
-        options.sector = 0;
-        options.dataDir = data.string();
-        installSession(engine, options);
-        if (!engine.scenes().load("map_template")) {
-            std::fprintf(stderr, "map_template did not load\n");
-            return 1;
-        }
-        Scene& scene = *engine.scenes().activeScene();
-        PlayerMovement* player = nullptr;
-        for (int i = 0; i < 240 && !player; ++i) {
-            engine.runFrame(kFrame);
-            for (PlayerMovement* pm : scene.findObjectsOfType<PlayerMovement>())
-                if (pm->isReady) player = pm;
-        }
-        if (!player) {
-            std::fprintf(stderr, "the survivor did not spawn\n");
-            return 1;
-        }
+        BenchLevel level("zombies");
+        PlayerMovement* player = level.start();
+        if (!player) return 1;
+        Engine& engine = level.engine();
+        RoomClient& rc = level.room();
         // The bench places its own crowd.
-        ZSpawner::shared(engine).spawningGranted = false;
-        RoomClient& rc = *engine.service<RoomClient>();
         const Vec3 centre = player->animatorObj->transform().position();
-        for (int i = 0; i < 3; ++i)
-            if (Object* bot = rc.instantiate(i == 1 ? "Mult_MainPlayerLocal_F" : "Mult_MainPlayerLocal_M",
-                                             centre + Vec3(-4.f + 4.f * i, 0.f, 2.5f), kQuatIdentity))
-                if (auto* in = bot->getComponent<ZPlayerInput>()) in->isAI = true;
+        for (int i = 0; i < 3; ++i) level.addBot(i, centre + Vec3(-4.f + 4.f * i, 0.f, 2.5f));
 
         std::vector<Handle<ZombieManager>> living;
         std::vector<Corpse> corpses;
@@ -109,10 +66,10 @@ int run(int frames) {
             const float side = i % 2 ? 1.f : -1.f;
             const Vec3 at = chaser ? centre + Vec3(side * (14.f + 2.f * i), 0.f, -2.f + 0.4f * i)
                                    : centre + Vec3(52.f + 2.5f * (i - 10), 0.f, side * 1.5f - 2.f);
-            Object* z = rc.instantiate(kKinds[i % 4], at, LookRotation(Normalized(centre - at), kVec3Up));
+            Object* z = rc.instantiate(kZombieKinds[i % 4], at, LookRotation(Normalized(centre - at), kVec3Up));
             ZombieManager* zm = z ? z->getComponentInChildren<ZombieManager>(true) : nullptr;
             if (!zm) {
-                std::fprintf(stderr, "no zombie template %s\n", kKinds[i % 4]);
+                std::fprintf(stderr, "no zombie template %s\n", kZombieKinds[i % 4]);
                 return 1;
             }
             if (chaser) living.push_back(zm->handle<ZombieManager>());
@@ -177,8 +134,6 @@ int run(int frames) {
         std::printf("\n%d of %zu ragdolls asleep; the last after %.2f s\n", asleepCount, corpses.size(), latest);
         if (asleepCount != static_cast<int>(corpses.size())) status = 2;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
     return status;
 }
 

@@ -36,6 +36,11 @@ void Mesh::setData(std::vector<MeshVertex> vertices, std::vector<uint32_t> indic
     ++version_;
 }
 
+void Mesh::setBounds(const Bounds& bounds) {
+    bounds_ = bounds;
+    ++version_;
+}
+
 uint64_t Mesh::nextId() {
     static std::atomic<uint64_t> counter{0};
     return ++counter;

@@ -34,13 +34,16 @@ public:
     /// Three per triangle; front faces satisfy cross(b - a, c - a) pointing out of the surface.
     const std::vector<uint32_t>& indices() const { return indices_; }
     size_t triangleCount() const { return indices_.size() / 3; }
-    /// Box around every vertex in mesh space.
+    /// Box around every vertex in mesh space, or the one given to setBounds since.
     const Bounds& bounds() const { return bounds_; }
+    /// Replaces the box until the next setData, for a mesh whose vertices are brought up to
+    /// date only when drawn while its box must follow every frame (culling and visibility).
+    void setBounds(const Bounds& bounds);
     const std::string& name() const { return name_; }
 
     /// Unique for the process lifetime (never reused), so GPU caches can key on it.
     uint64_t id() const { return id_; }
-    /// Rises on every setData.
+    /// Rises on every setData and setBounds.
     uint32_t version() const { return version_; }
 
 private:

@@ -48,6 +48,15 @@ const Bounds& MeshRenderer::cachedBounds(Mat4& model) {
     return cachedBounds_;
 }
 
+bool MeshRenderer::prepareDraw(int64_t frame) {
+    if (!beforeDraw_) return false;
+    if (preparedFrame_ != frame) {
+        preparedFrame_ = frame;
+        beforeDraw_();
+    }
+    return true;
+}
+
 uint64_t MeshRenderer::newBatchGroup() {
     static std::atomic<uint64_t> counter{0};
     return ++counter;

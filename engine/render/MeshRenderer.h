@@ -12,6 +12,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeBuilder.h"
 
+#include <functional>
+
 namespace zs {
 
 class MeshRenderer : public Component {
@@ -49,6 +51,11 @@ public:
     /// A group id not handed out before in this process.
     static uint64_t newBatchGroup();
 
+    /// Called before this renderer's mesh goes into a drawn frame (in view of a camera, or
+    /// casting a shadow into the main one), at most once a frame: a mesh kept up to date only
+    /// when it is used catches up here. Not called headless.
+    void setBeforeDraw(std::function<void()> hook) { beforeDraw_ = std::move(hook); }
+
     /// Seen by the main camera at the last render (false while disabled or inactive).
     bool isVisible() const { return visible_; }
     /// The mesh's box in the world, from the current transform; empty without a mesh.
@@ -58,6 +65,9 @@ private:
     friend class RenderWorld;
     /// World matrix and bounds, recomputed only when the transform or mesh changed.
     const Bounds& cachedBounds(Mat4& model);
+    /// Runs the before-draw hook once for `frame`; true when there is one (the mesh may have
+    /// changed).
+    bool prepareDraw(int64_t frame);
 
     MeshPtr mesh_;
     MaterialPtr sharedMaterial_;
@@ -71,6 +81,8 @@ private:
     uint32_t cachedMeshVersion_ = 0;
     Mat4 cachedModel_{1.f};
     Bounds cachedBounds_;
+    std::function<void()> beforeDraw_;
+    int64_t preparedFrame_ = -1;
 };
 
 }  // namespace zs

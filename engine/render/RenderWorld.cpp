@@ -146,15 +146,22 @@ void RenderWorld::buildFrame(Engine& engine, const Camera* main) {
         for (MeshRenderer* r : renderers) {
             if (!r->mesh()) continue;
             DrawItem d;
-            const Bounds& b = r->cachedBounds(d.model);
-            d.inView = seenBy(*cam, pass.view, frustum, r->object(), b);
+            const Bounds* b = &r->cachedBounds(d.model);
+            d.inView = seenBy(*cam, pass.view, frustum, r->object(), *b);
             // The main pass also carries casters out of view: their shadows may fall into it.
             bool caster = isMain && shadows && r->shadowCastingMode() != ShadowCastingMode::Off &&
                           onLayer(*cam, r->object());
             if (!d.inView && !caster) continue;
+            // A mesh that catches up only when drawn: its box and the view test again.
+            if (r->prepareDraw(renderedFrame_)) {
+                if (!r->mesh()) continue;
+                b = &r->cachedBounds(d.model);
+                d.inView = seenBy(*cam, pass.view, frustum, r->object(), *b);
+                if (!d.inView && !caster) continue;
+            }
             const Material& m = r->sharedMaterial() ? *r->sharedMaterial() : whiteMaterial();
             d.mesh = r->mesh();
-            d.worldBounds = b;
+            d.worldBounds = *b;
             d.albedo = m.albedo();
             d.emission = m.emissionColor();
             d.lit = m.lit();

@@ -5,10 +5,21 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/detail/Lifecycle.h"
 
+#include <atomic>
+
 namespace zs {
 
+namespace {
+
+uint64_t nextSerial() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+
+}  // namespace
+
 Object::Object(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {
+    : scene_(&scene), serial_(nextSerial()), name_(std::move(name)), transform_(*this) {
     ++scene.engine().liveObjects_;
 }
 

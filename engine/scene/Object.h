@@ -59,6 +59,8 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     Scene& scene() const { return *scene_; }
+    /// Rises with every object made in this process: orders objects as they were created.
+    uint64_t creationSerial() const { return serial_; }
     Engine& engine() const;
     Handle<Object> handle() const { return Handle<Object>(this); }
 
@@ -111,6 +113,7 @@ private:
     void updateActiveInHierarchy(bool parentActive);
 
     Scene* scene_;
+    uint64_t serial_;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

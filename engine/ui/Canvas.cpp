@@ -12,6 +12,12 @@ void Canvas::awake() {
     scene().system<UISystem>();
 }
 
+void Canvas::onEnable() { scene().system<UISystem>().add(*this); }
+
+void Canvas::onDisable() {
+    if (UISystem* ui = scene().findSystem<UISystem>()) ui->remove(*this);
+}
+
 void Canvas::describe(TypeBuilder<Canvas>& t) {
     t.field("renderMode", &Canvas::renderMode);
     t.field("sortingOrder", &Canvas::sortingOrder);

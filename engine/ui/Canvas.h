@@ -16,8 +16,11 @@ class Canvas : public Component {
 public:
     static void describe(TypeBuilder<Canvas>& t);
 
-    /// Adds a RectTransform when the object has none and makes sure the UISystem runs.
+    /// Adds a RectTransform when the object has none and makes sure the UISystem runs; while
+    /// enabled the canvas is known to it.
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     /// Screen canvases draw in increasing order (later over earlier); ties keep creation order.

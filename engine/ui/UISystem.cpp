@@ -80,11 +80,22 @@ void UISystem::render() {
     ensureOverlay();
 }
 
+void UISystem::add(Canvas& canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), &canvas) != canvases_.end()) return;
+    // Ties in drawing order keep creation order, so the list stays in it.
+    auto at = std::upper_bound(canvases_.begin(), canvases_.end(), &canvas, [](const Canvas* a, const Canvas* b) {
+        return a->object().creationSerial() < b->object().creationSerial();
+    });
+    canvases_.insert(at, &canvas);
+}
+
+void UISystem::remove(Canvas& canvas) { std::erase(canvases_, &canvas); }
+
 void UISystem::updateLayout() {
     hits_.clear();
     drawables_.clear();
     std::vector<Canvas*> roots;
-    for (Canvas* c : scene().findObjectsOfType<Canvas>()) {
+    for (Canvas* c : canvases_) {
         if (c->isActiveAndEnabled() && isRootCanvas(*c)) roots.push_back(c);
     }
     // World panels belong to the 3D view, so screen overlays always lie above them.

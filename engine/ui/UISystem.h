@@ -47,10 +47,15 @@ public:
     /// The draw list built in the last render phase.
     const UiDrawList& drawList() const { return drawList_; }
 
+    // Canvases register themselves while enabled.
+    void add(Canvas& canvas);
+    void remove(Canvas& canvas);
+
     /// Pixels the pointer must move while pressed before a drag begins.
     float dragThreshold = 10.f;
 
 private:
+    std::vector<Canvas*> canvases_;  // enabled, in creation order
     struct Hit {
         Handle<Graphic> graphic;
         UiRect rect;

@@ -1,11 +1,13 @@
 // The humanoid rig: sixteen named parts that hide one at a time, the one-piece skin switch and
-// its re-posing, and the walk clip reaching the rig's bones through the Animator.
+// its re-posing (only when drawn and seen), and the walk clip reaching the rig's bones through the Animator.
 #include "content/BodyPart.h"
 #include "content/HumanoidBuilder.h"
 #include "content/HumanoidRig.h"
 #include "content/OnePieceSkin.h"
 #include "engine/anim/Animator.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/scene/Engine.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,54 @@ TEST_F(HumanoidRigTest, OnePieceSkinFollowsItsBones) {
     const Bounds after = mesh->bounds();
     EXPECT_LT(after.min.x, before.min.x - 0.3f);
     EXPECT_NEAR(after.max.x, before.max.x, 1e-3f);
+}
+
+TEST_F(HumanoidRigTest, OnePieceSkinPosesItsVerticesOnlyWhenDrawnAndSeen) {
+    HumanoidLook look = HumanoidLook::zombie();
+    look.animated = false;
+    HumanoidRig& rig = build(look);
+    engine.runFrames(1);
+    const MeshPtr mesh = rig.fullSkin->getComponent<MeshRenderer>()->mesh();
+    ASSERT_NE(mesh, nullptr);
+    auto positions = [&] {
+        std::vector<Vec3> p;
+        for (const MeshVertex& v : mesh->vertices()) p.push_back(v.position);
+        return p;
+    };
+    auto tightBox = [&] {
+        Bounds b;
+        for (const MeshVertex& v : mesh->vertices()) b.encapsulate(v.position);
+        return b;
+    };
+    Transform& shoulder = rig.bone(BodyPart::LeftShoulder)->transform();
+    const std::vector<Vec3> rest = positions();
+
+    // Headless: the box follows the raised arm, the vertices stay as they were.
+    shoulder.setLocalRotation(AngleAxis(-90.f, kVec3Forward));
+    engine.runFrames(1);
+    EXPECT_EQ(positions(), rest);
+    EXPECT_LT(mesh->bounds().min.x, tightBox().min.x - 0.3f);
+
+    // Drawn and in view: posed, with the tight box of its vertices.
+    engine.setService<Renderer>(std::make_unique<NullRenderer>());
+    Object& cam = scene.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<Camera>();
+    cam.transform().setPosition(rig.transform().position() + Vec3(0.f, 1.f, -4.f));
+    cam.transform().lookAt(rig.transform().position() + Vec3(0.f, 1.f, 0.f));
+    engine.runFrames(1);
+    const std::vector<Vec3> raised = positions();
+    EXPECT_NE(raised, rest);
+    const Bounds tight = tightBox();
+    EXPECT_NEAR(mesh->bounds().min.x, tight.min.x, 1e-4f);
+    EXPECT_NEAR(mesh->bounds().max.y, tight.max.y, 1e-4f);
+
+    // Drawn but out of view: not posed again.
+    cam.transform().lookAt(cam.transform().position() + kVec3Back);
+    shoulder.setLocalRotation(Quat(1.f, 0.f, 0.f, 0.f));
+    engine.runFrames(1);
+    EXPECT_FALSE(rig.fullSkin->getComponent<MeshRenderer>()->isVisible());
+    EXPECT_EQ(positions(), raised);
 }
 
 TEST_F(HumanoidRigTest, WalkClipSwingsTheLegsWhenSpeedRises) {

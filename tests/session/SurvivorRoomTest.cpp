@@ -1,12 +1,8 @@
 // The real survivor in rooms on a real zs-roomd: replicas follow their owners' streams, a late
 // joiner gets the buffered outfit and the latest relayed controls, and two zsurvive processes
 // started with the README's commands meet in one room.
-#include "content/ContentModule.h"
-#include "engine/app/AppOptions.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "net/NetView.h"
@@ -14,7 +10,6 @@
 #include "player/PlayerMovement.h"
 #include "player/ZPlayerInput.h"
 #include "session/PlayerSpawn.h"
-#include "session/SessionModule.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/net/support/TestPeers.h"
 #include "tests/session/support/SessionPeer.h"
@@ -30,56 +25,24 @@ namespace zs {
 namespace {
 
 using test::SessionPeer;
+using test::playersReady;
+using test::replicaOf;
 using test::TempDir;
 
 class SurvivorRoom : public test::RoomdTest {
 protected:
-
-    /// A game with the full content, launched into `room` of the test's server on map_template.
-    std::unique_ptr<SessionPeer> launch(const std::string& room) {
-        auto dir = std::make_unique<TempDir>();
-        auto p = std::make_unique<SessionPeer>(dir->path());
-        AudioSystem::install(p->engine, true);
-        registerContent(p->engine);
-        AppOptions o;
-        o.headless = true;
-        o.rooms = "127.0.0.1:" + std::to_string(server.port());
-        o.room = room;
-        o.scene = "map_template";
-        o.sector = 0;
-        o.dataDir = dir->path().string();
-        installSession(p->engine, o);
-        EXPECT_TRUE(p->engine.scenes().load("map_template"));
-        dirs.push_back(std::move(dir));
-        return p;
-    }
+    std::unique_ptr<SessionPeer> launch(const std::string& room) { return test::launchFullGame(server.port(), room); }
 
     static PlayerMovement* movement(Object* o) { return o ? o->getComponent<PlayerMovement>() : nullptr; }
     static Vec3 bodyPosition(Object* player) { return movement(player)->animatorObj->transform().position(); }
-    /// The replica on `peer` of `owner`'s local player.
-    static Object* replicaOf(SessionPeer& peer, SessionPeer& owner) {
-        Object* mine = owner.localPlayer();
-        if (!mine) return nullptr;
-        RoomClient* rc = peer.engine.service<RoomClient>();
-        NetView* view = rc->findView(mine->getComponent<NetView>()->id());
-        return view ? &view->object() : nullptr;
-    }
-    static bool ready(SessionPeer& p, size_t players) {
-        std::vector<Object*> all = p.players();
-        if (all.size() != players) return false;
-        for (Object* o : all)
-            if (!movement(o)->isReady) return false;
-        return true;
-    }
-    std::vector<std::unique_ptr<TempDir>> dirs;
 };
 
 TEST_F(SurvivorRoom, EveryReplicaFollowsItsOwnersStream) {
     auto a = launch("Street");
-    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return ready(*a, 1); }, 30));
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
     auto b = launch("Street");
     auto both = {a.get(), b.get()};
-    ASSERT_TRUE(test::runUntil(both, [&] { return ready(*a, 2) && ready(*b, 2); }, 30));
+    ASSERT_TRUE(test::runUntil(both, [&] { return playersReady(*a, 2) && playersReady(*b, 2); }, 30));
 
     // Each owner walks its survivor its own way along the street, then stops.
     a->engine.input().setAxis("Horizontal", -1.f);
@@ -106,7 +69,7 @@ TEST_F(SurvivorRoom, EveryReplicaFollowsItsOwnersStream) {
 
 TEST_F(SurvivorRoom, ALateJoinerGetsTheBufferedOutfitAndTheLatestControls) {
     auto a = launch("Late");
-    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return ready(*a, 1); }, 30));
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
     Object* mine = a->localPlayer();
     // The survivor's own outfit goes out a few frames after its start; a later choice replaces it.
     test::runFor({a.get()}, 0.3);

@@ -1,26 +1,25 @@
 // Two games in a room of "map_template" on a real zs-roomd: the replica of a survivor carries
 // its owner's weapon table, follows its owner's switches and fires with its owner's trigger,
 // and plays its owner's automatic reload; with three games, a bullet that every game casts for the
-// shooter hurts the survivor it hits once on every game.
-#include "content/ContentModule.h"
+// shooter hurts the survivor it hits once on every game, and so does the blast of a grenade that
+// every game throws its own copy of.
 #include "data/Constants.h"
-#include "engine/app/AppOptions.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
 #include "net/NetView.h"
 #include "net/RoomClient.h"
 #include "player/AttackHandler.h"
 #include "player/PlayerMovement.h"
-#include "session/SessionModule.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/session/support/SessionPeer.h"
 #include "weapons/GunShootingBase.h"
 #include "weapons/ImpactHandler.h"
 #include "weapons/PP90Shooting.h"
 #include "weapons/WeaponManager.h"
+#include "zombies/ZSpawner.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,8 @@ namespace zs {
 namespace {
 
 using test::SessionPeer;
-using test::TempDir;
+using test::playersReady;
+using test::replicaOf;
 
 constexpr int kRifle = 4;
 constexpr int kPistole = 7;
@@ -45,26 +45,16 @@ class WeaponsRoom : public test::RoomdTest {
 protected:
     /// A game in `room` of the test's server on map_template, with `armed` in its weapon table.
     std::unique_ptr<SessionPeer> launch(const std::string& room, const std::vector<int>& armed) {
-        auto dir = std::make_unique<TempDir>();
-        auto p = std::make_unique<SessionPeer>(dir->path());
-        AudioSystem::install(p->engine, true);
-        registerContent(p->engine);
-        WeaponsClass table;
-        for (WPStruct& w : table.wConf) w.en = false;
-        for (int e : armed) table.wConf[static_cast<size_t>(e)].en = table.wConf[static_cast<size_t>(e)].avail = true;
-        Constants::SaveWeaponsClass(p->prefs, table);
-        AppOptions o;
-        o.headless = true;
-        o.rooms = "127.0.0.1:" + std::to_string(server.port());
-        o.room = room;
-        o.scene = "map_template";
-        o.sector = 0;
-        o.dataDir = dir->path().string();
-        installSession(p->engine, o);
-        EXPECT_TRUE(p->engine.scenes().load("map_template"));
-        dirs.push_back(std::move(dir));
-        return p;
+        return test::launchFullGame(server.port(), room, [&](SessionPeer& p) {
+            WeaponsClass table;
+            for (WPStruct& w : table.wConf) w.en = false;
+            for (int e : armed) table.wConf[static_cast<size_t>(e)].en = table.wConf[static_cast<size_t>(e)].avail = true;
+            Constants::SaveWeaponsClass(p.prefs, table);
+        });
     }
+    /// The master (the first game in) spawns no zombies from here on, so none comes to claw at
+    /// the survivors, which stops their fire, however slowly this machine runs the games.
+    static void noZombies(SessionPeer& master) { ZSpawner::shared(master.engine).spawningGranted = false; }
     static WeaponManager* inventory(Object* o) { return o ? o->getComponent<WeaponManager>() : nullptr; }
     static std::vector<int> shown(Object* o) {
         std::vector<int> out;
@@ -73,30 +63,17 @@ protected:
                 if (wm->weapons[i]->activeSelf()) out.push_back(static_cast<int>(i));
         return out;
     }
-    static Object* replicaOf(SessionPeer& peer, SessionPeer& owner) {
-        Object* mine = owner.localPlayer();
-        if (!mine) return nullptr;
-        NetView* view = peer.engine.service<RoomClient>()->findView(mine->getComponent<NetView>()->id());
-        return view ? &view->object() : nullptr;
-    }
-    static bool ready(SessionPeer& p, size_t players) {
-        std::vector<Object*> all = p.players();
-        if (all.size() != players) return false;
-        for (Object* o : all)
-            if (!o->getComponent<PlayerMovement>()->isReady) return false;
-        return true;
-    }
-    std::vector<std::unique_ptr<TempDir>> dirs;
 };
 
 TEST_F(WeaponsRoom, AReplicaShowsItsOwnersWeaponsAndShots) {
     auto a = launch("Armoury", {kRevolver, kRifle});
-    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return ready(*a, 1); }, 30));
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
+    noZombies(*a);
     // The table goes out at once and stays in the room for whoever joins later.
     test::runFor({a.get()}, 1.5);
     auto b = launch("Armoury", {kPistole});
     auto both = {a.get(), b.get()};
-    ASSERT_TRUE(test::runUntil(both, [&] { return ready(*a, 2) && ready(*b, 2); }, 30));
+    ASSERT_TRUE(test::runUntil(both, [&] { return playersReady(*a, 2) && playersReady(*b, 2); }, 30));
 
     Object* replica = nullptr;
     ASSERT_TRUE(test::runUntil(both, [&] {
@@ -136,11 +113,12 @@ TEST_F(WeaponsRoom, AReplicaShowsItsOwnersWeaponsAndShots) {
 
 TEST_F(WeaponsRoom, ABulletHurtsTheSurvivorItHitsOnceOnEveryPeer) {
     auto a = launch("Crossfire", {kPistole});
-    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return ready(*a, 1); }, 30));
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
+    noZombies(*a);
     auto b = launch("Crossfire", {kPistole});
     auto c = launch("Crossfire", {kPistole});
     auto all = {a.get(), b.get(), c.get()};
-    ASSERT_TRUE(test::runUntil(all, [&] { return ready(*a, 3) && ready(*b, 3) && ready(*c, 3); }, 40));
+    ASSERT_TRUE(test::runUntil(all, [&] { return playersReady(*a, 3) && playersReady(*b, 3) && playersReady(*c, 3); }, 40));
     // The copy of a's survivor (the shooter) and of b's (the target) on each game.
     auto shooter = [&](SessionPeer& p) { return &p == a.get() ? a->localPlayer() : replicaOf(p, *a); };
     auto target = [&](SessionPeer& p) { return &p == b.get() ? b->localPlayer() : replicaOf(p, *b); };
@@ -172,6 +150,42 @@ TEST_F(WeaponsRoom, ABulletHurtsTheSurvivorItHitsOnceOnEveryPeer) {
         const AttackHandler& health = *target(*p)->getComponent<AttackHandler>();
         EXPECT_FLOAT_EQ(health.armor, 95.f) << "one 38 round: 5 off the armour, once";
         EXPECT_FLOAT_EQ(health.hp, 100.f);
+    }
+}
+
+TEST_F(WeaponsRoom, AGrenadeBlastHurtsASurvivorOnceOnEveryPeer) {
+    auto a = launch("Blast", {kPistole});
+    ASSERT_TRUE(test::runUntil({a.get()}, [&] { return playersReady(*a, 1); }, 30));
+    noZombies(*a);
+    auto b = launch("Blast", {kPistole});
+    auto c = launch("Blast", {kPistole});
+    auto all = {a.get(), b.get(), c.get()};
+    ASSERT_TRUE(test::runUntil(all, [&] { return playersReady(*a, 3) && playersReady(*b, 3) && playersReady(*c, 3); }, 40));
+    auto target = [&](SessionPeer& p) { return &p == b.get() ? b->localPlayer() : replicaOf(p, *b); };
+
+    // Every game throws its own copy of a grenade (as each runs the thrower's routine); here each
+    // copy lands a step from b's body.
+    for (SessionPeer* p : all) {
+        const PlayerMovement& pm = *target(*p)->getComponent<PlayerMovement>();
+        const Vec3 at = pm.animatorObj->transform().position() + Vec3(1.5f, 0.3f, 0.f);
+        ASSERT_NE(p->engine.scenes().activeScene()->instantiate(pm.grenade, at, kQuatIdentity), nullptr);
+    }
+    // Until every copy has been blasted and has heard from the owner (however slowly this machine
+    // runs three games), then a moment more for any repeat to arrive.
+    auto health = [&](SessionPeer& p) -> const AttackHandler& { return *target(p)->getComponent<AttackHandler>(); };
+    ASSERT_TRUE(test::runUntil(all, [&] {
+        for (SessionPeer* p : all)
+            if (!health(*p).grenadeOnce || health(*p).armor == 100.f) return false;
+        return true;
+    }, 60)) << "every copy of b blasted";
+    test::runFor(all, 1.0);
+    const float owners = health(*b).armor;
+    for (SessionPeer* p : all) {
+        SCOPED_TRACE(p == a.get() ? "first game" : p == b.get() ? "target's game" : "third game");
+        EXPECT_TRUE(health(*p).grenadeOnce);
+        // Full armour takes a single blast on itself alone; a second one would reach the health.
+        EXPECT_FLOAT_EQ(health(*p).hp, 100.f) << "one blast, once";
+        EXPECT_FLOAT_EQ(health(*p).armor, owners);
     }
 }
 

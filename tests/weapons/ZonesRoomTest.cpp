@@ -1,9 +1,6 @@
 // The restricted area of "map_template" in a room of two games on a real zs-roomd: the owner's
 // survivor walks in, its replica follows on the other game, and both copies count down and die
 // together; walking out early stops both counts.
-#include "content/ContentModule.h"
-#include "engine/app/AppOptions.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
@@ -11,7 +8,6 @@
 #include "net/RoomClient.h"
 #include "player/AttackHandler.h"
 #include "player/PlayerMovement.h"
-#include "session/SessionModule.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/session/support/SessionPeer.h"
 #include "weapons/LutPickup.h"
@@ -26,33 +22,11 @@ namespace zs {
 namespace {
 
 using test::SessionPeer;
-using test::TempDir;
+using test::replicaOf;
 
 class ZonesRoom : public test::RoomdTest {
 protected:
-    std::unique_ptr<SessionPeer> launch(const std::string& room) {
-        auto dir = std::make_unique<TempDir>();
-        auto p = std::make_unique<SessionPeer>(dir->path());
-        AudioSystem::install(p->engine, true);
-        registerContent(p->engine);
-        AppOptions o;
-        o.headless = true;
-        o.rooms = "127.0.0.1:" + std::to_string(server.port());
-        o.room = room;
-        o.scene = "map_template";
-        o.sector = 0;
-        o.dataDir = dir->path().string();
-        installSession(p->engine, o);
-        EXPECT_TRUE(p->engine.scenes().load("map_template"));
-        dirs.push_back(std::move(dir));
-        return p;
-    }
-    static Object* replicaOf(SessionPeer& peer, SessionPeer& owner) {
-        Object* mine = owner.localPlayer();
-        if (!mine) return nullptr;
-        NetView* view = peer.engine.service<RoomClient>()->findView(mine->getComponent<NetView>()->id());
-        return view ? &view->object() : nullptr;
-    }
+    std::unique_ptr<SessionPeer> launch(const std::string& room) { return test::launchFullGame(server.port(), room); }
     /// The survivor's zones count (its first 5 seconds are over) and it is ready.
     static bool zonesCount(Object* o) {
         if (!o || !o->getComponent<PlayerMovement>()->isReady) return false;
@@ -66,8 +40,6 @@ protected:
         survivor->getComponent<PlayerMovement>()->animatorObj->transform().setPosition(p);
     }
     static AttackHandler& health(Object* o) { return *o->getComponent<AttackHandler>(); }
-
-    std::vector<std::unique_ptr<TempDir>> dirs;
 };
 
 TEST_F(ZonesRoom, BothCopiesOfASurvivorCountDownInTheDeadZone) {

@@ -2,12 +2,8 @@
 // others say so once per spawner), a survivor standing still among the master's zombies loses
 // armour before health and dies once, every peer sees it dead, and a dead zombie's body leaves every
 // peer on the room's timetable, freeing its place on the master.
-#include "content/ContentModule.h"
-#include "engine/app/AppOptions.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "net/NetView.h"
@@ -15,12 +11,10 @@
 #include "player/AttackHandler.h"
 #include "player/PlayerMovement.h"
 #include "player/ZPlayerInput.h"
-#include "session/SessionModule.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/session/support/SessionPeer.h"
 #include "zombies/ZSpawner.h"
 #include "zombies/ZombieManager.h"
-#include "zombies/ZombiesModule.h"
 
 #include <gtest/gtest.h>
 
@@ -36,42 +30,18 @@ namespace zs {
 namespace {
 
 using test::SessionPeer;
-using test::TempDir;
+using test::playersReady;
 
 class ZombieAttackRoom : public test::RoomdTest {
 protected:
-    /// A game with the full content launched into `room` on map_template, sector 0.
     SessionPeer& launch(const std::string& room) {
-        dirs.push_back(std::make_unique<TempDir>());
-        auto p = std::make_unique<SessionPeer>(dirs.back()->path());
-        AudioSystem::install(p->engine, true);
-        registerContent(p->engine);
-        registerZombieTypes();
-        AppOptions o;
-        o.headless = true;
-        o.rooms = "127.0.0.1:" + std::to_string(server.port());
-        o.room = room;
-        o.scene = "map_template";
-        o.sector = 0;
-        o.dataDir = dirs.back()->path().string();
-        installSession(p->engine, o);
-        EXPECT_TRUE(p->engine.scenes().load("map_template"));
-        peers.push_back(std::move(p));
+        peers.push_back(test::launchFullGame(server.port(), room));
         return *peers.back();
-    }
-    static bool ready(SessionPeer& p, size_t players) {
-        std::vector<Object*> all = p.players();
-        if (all.size() != players) return false;
-        for (Object* o : all)
-            if (!o->getComponent<PlayerMovement>()->isReady) return false;
-        return true;
     }
     /// The copy on `peer` of the survivor owned by `owner`.
     static AttackHandler* copyOf(SessionPeer& peer, SessionPeer& owner) {
-        Object* mine = owner.localPlayer();
-        if (!mine) return nullptr;
-        NetView* view = peer.engine.service<RoomClient>()->findView(mine->getComponent<NetView>()->id());
-        return view ? view->object().getComponent<AttackHandler>() : nullptr;
+        Object* copy = test::replicaOf(peer, owner);
+        return copy ? copy->getComponent<AttackHandler>() : nullptr;
     }
     static std::vector<ZombieManager*> zombies(SessionPeer& p) {
         return p.engine.scenes().activeScene()->findObjectsOfType<ZombieManager>();
@@ -90,18 +60,17 @@ protected:
         return true;
     }
 
-    std::vector<std::unique_ptr<TempDir>> dirs;
     std::vector<std::unique_ptr<SessionPeer>> peers;
 };
 
 TEST_F(ZombieAttackRoom, ASurvivorAmongZombiesLosesArmourFirstDiesOnceAndEveryPeerSeesIt) {
     LogCapture log;
     SessionPeer& a = launch("Horde");
-    ASSERT_TRUE(test::runUntil({&a}, [&] { return ready(a, 1); }, 30));
+    ASSERT_TRUE(test::runUntil({&a}, [&] { return playersReady(a, 1); }, 30));
     SessionPeer& b = launch("Horde");
     SessionPeer& c = launch("Horde");
     auto all = {&a, &b, &c};
-    ASSERT_TRUE(test::runUntil(all, [&] { return ready(a, 3) && ready(b, 3) && ready(c, 3); }, 40));
+    ASSERT_TRUE(test::runUntil(all, [&] { return playersReady(a, 3) && playersReady(b, 3) && playersReady(c, 3); }, 40));
     ASSERT_TRUE(a.engine.service<RoomClient>()->isMasterClient());
     const int spawners = static_cast<int>(a.engine.scenes().activeScene()->findObjectsOfType<ZSpawner>().size());
     ASSERT_TRUE(test::runUntil(all, [&] { return log.count("Not master, no zombie spawning") >= 2 * spawners; }, 10));
@@ -167,10 +136,10 @@ TEST_F(ZombieAttackRoom, ASurvivorAmongZombiesLosesArmourFirstDiesOnceAndEveryPe
 
 TEST_F(ZombieAttackRoom, ADeadZombiesBodyLeavesEveryPeerAfterItSettledAndSank) {
     SessionPeer& a = launch("Bodies");
-    ASSERT_TRUE(test::runUntil({&a}, [&] { return ready(a, 1); }, 30));
+    ASSERT_TRUE(test::runUntil({&a}, [&] { return playersReady(a, 1); }, 30));
     SessionPeer& b = launch("Bodies");
     auto all = {&a, &b};
-    ASSERT_TRUE(test::runUntil(all, [&] { return ready(a, 2) && ready(b, 2); }, 40));
+    ASSERT_TRUE(test::runUntil(all, [&] { return playersReady(a, 2) && playersReady(b, 2); }, 40));
     ASSERT_TRUE(test::runUntil(all, [&] { return !zombies(a).empty() && zombies(b).size() == zombies(a).size(); }, 30));
     ZSpawner::shared(a.engine).spawningGranted = false;
     ZombieManager* killed = zombies(a).front();

@@ -94,6 +94,20 @@ TEST_F(UiTest, TopmostRaycastTargetTakesTheClick) {
     EXPECT_EQ(ui().raycast({250, 175}), &blocker);
 }
 
+TEST_F(UiTest, CanvasesOfEqualOrderStackAsCreatedThoughSwitchedOffAndOn) {
+    button("below", {100, 100, 200, 100});
+    Object& later = scene.createObject("Later canvas");
+    later.addComponent<Canvas>();
+    Button& above = button("above", {100, 100, 200, 100}, &later);
+    frame();
+    EXPECT_EQ(ui().raycast({150, 150}), &above.object());
+    canvasObject->setActive(false);
+    frame();
+    canvasObject->setActive(true);
+    frame();
+    EXPECT_EQ(ui().raycast({150, 150}), &above.object());
+}
+
 TEST_F(UiTest, ClickNeedsPressAndReleaseOnTheSameButton) {
     Button& a = button("a", {100, 100, 100, 100});
     Button& b = button("b", {300, 100, 100, 100});

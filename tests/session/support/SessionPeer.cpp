@@ -1,5 +1,8 @@
 #include "tests/session/support/SessionPeer.h"
 
+#include "content/ContentModule.h"
+#include "engine/app/AppOptions.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -7,9 +10,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/DeviceIdentity.h"
 #include "net/NetView.h"
+#include "net/RoomClient.h"
 #include "player/PlayerMovement.h"
 #include "session/LevelManager.h"
 #include "session/PlayerSpawn.h"
+#include "session/SessionModule.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,11 +35,19 @@ PrefStore& makePrefs(Engine& engine, const TempDir& dir) {
     return engine.setService(std::make_unique<PrefStore>(dir.path() / PrefStore::kFileName));
 }
 
+void useIdentity(Engine& engine, const std::filesystem::path& dir) {
+    if (auto identity = DeviceIdentity::loadOrCreate(dir.string()))
+        engine.setService(std::make_unique<DeviceIdentity>(std::move(*identity)));
+}
+
 }  // namespace
 
 SessionPeer::SessionPeer(const std::filesystem::path& identityDir) : prefs(makePrefs(engine, prefsDir)) {
-    if (auto identity = DeviceIdentity::loadOrCreate(identityDir.string()))
-        engine.setService(std::make_unique<DeviceIdentity>(std::move(*identity)));
+    useIdentity(engine, identityDir);
+}
+
+SessionPeer::SessionPeer() : dataDir(std::make_unique<TempDir>()), prefs(makePrefs(engine, prefsDir)) {
+    useIdentity(engine, dataDir->path());
 }
 
 SessionPeer::~SessionPeer() = default;
@@ -65,6 +80,39 @@ void SessionPeer::registerTestLevel(bool withTemplate) {
         o.addComponent<PlayerMovement>().setEnabled(false);
         return o;
     });
+}
+
+std::unique_ptr<SessionPeer> launchFullGame(uint16_t port, const std::string& room,
+                                            const std::function<void(SessionPeer&)>& prepare) {
+    auto p = std::make_unique<SessionPeer>();
+    AudioSystem::install(p->engine, true);
+    registerContent(p->engine);
+    if (prepare) prepare(*p);
+    AppOptions o;
+    o.headless = true;
+    o.rooms = "127.0.0.1:" + std::to_string(port);
+    o.room = room;
+    o.scene = "map_template";
+    o.sector = 0;
+    o.dataDir = p->dataDir->path().string();
+    installSession(p->engine, o);
+    EXPECT_TRUE(p->engine.scenes().load("map_template"));
+    return p;
+}
+
+Object* replicaOf(const SessionPeer& peer, const SessionPeer& owner) {
+    Object* mine = owner.localPlayer();
+    if (!mine) return nullptr;
+    NetView* view = peer.engine.service<RoomClient>()->findView(mine->getComponent<NetView>()->id());
+    return view ? &view->object() : nullptr;
+}
+
+bool playersReady(const SessionPeer& peer, size_t count) {
+    std::vector<Object*> all = peer.players();
+    if (all.size() != count) return false;
+    for (Object* o : all)
+        if (!o->getComponent<PlayerMovement>()->isReady) return false;
+    return true;
 }
 
 PlayerSpawn* SessionPeer::spawn() const { return engine.findObjectOfType<PlayerSpawn>(); }
