@@ -4,7 +4,6 @@
 // stood, 10 units up, the timed perks set their flags everywhere), and what a replica refuses:
 // "Perks" presses, a perk sent again, a strike position outside the world.
 #include "content/ContentModule.h"
-#include "engine/app/AppOptions.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Object.h"
@@ -37,39 +36,17 @@ namespace zs {
 namespace {
 
 using test::SessionPeer;
-using test::TempDir;
 
 class PerkRoom : public test::RoomdTest {
 protected:
     SessionPeer& join(const std::string& room) {
-        dirs.push_back(std::make_unique<TempDir>());
-        auto p = std::make_unique<SessionPeer>(dirs.back()->path());
-        AudioSystem::install(p->engine, true);
-        registerContent(p->engine);
-        AppOptions o;
-        o.headless = true;
-        o.rooms = "127.0.0.1:" + std::to_string(server.port());
-        o.room = room;
-        o.scene = "map_template";
-        o.dataDir = dirs.back()->path().string();
-        installSession(p->engine, o);
-        EXPECT_TRUE(p->engine.scenes().load("map_template"));
-        peers.push_back(std::move(p));
+        peers.push_back(test::launchFullGame(server.port(), room));
         return *peers.back();
-    }
-    static bool allReady(SessionPeer& p, size_t players) {
-        std::vector<Object*> all = p.players();
-        if (all.size() != players) return false;
-        for (Object* o : all)
-            if (!o->getComponent<PlayerMovement>()->isReady) return false;
-        return true;
     }
     /// The perk bar on `peer` of the survivor that `owner` owns.
     static PerksProcessor* perksOf(SessionPeer& peer, SessionPeer& owner) {
-        Object* mine = owner.localPlayer();
-        if (!mine) return nullptr;
-        NetView* view = peer.engine.service<RoomClient>()->findView(mine->getComponent<NetView>()->id());
-        return view ? view->object().getComponent<PerksProcessor>() : nullptr;
+        Object* copy = test::replicaOf(peer, owner);
+        return copy ? copy->getComponent<PerksProcessor>() : nullptr;
     }
     static std::vector<ZombieManager*> living(SessionPeer& p) {
         std::vector<ZombieManager*> out;
@@ -91,18 +68,17 @@ protected:
         run(seconds, [] { return false; });
     }
 
-    std::vector<std::unique_ptr<TempDir>> dirs;
     std::vector<std::unique_ptr<SessionPeer>> peers;
 };
 
 TEST_F(PerkRoom, EachPerkFiresOnceAndEveryPeerRunsItOnItsCopy) {
     LogCapture log;
     SessionPeer& a = join("Perks");
-    ASSERT_TRUE(test::runUntil({&a}, [&] { return allReady(a, 1); }, 30));
+    ASSERT_TRUE(test::runUntil({&a}, [&] { return test::playersReady(a, 1); }, 30));
     SessionPeer& b = join("Perks");
     SessionPeer& c = join("Perks");
     auto all = {&a, &b, &c};
-    ASSERT_TRUE(test::runUntil(all, [&] { return allReady(a, 3) && allReady(b, 3) && allReady(c, 3); }, 40));
+    ASSERT_TRUE(test::runUntil(all, [&] { return test::playersReady(a, 3) && test::playersReady(b, 3) && test::playersReady(c, 3); }, 40));
     ZSpawner::shared(a.engine).spawningGranted = false;
     PerksProcessor* mine = perksOf(a, a);
     ASSERT_TRUE(mine && mine->netView->isMine());

@@ -49,6 +49,7 @@ TEST_F(ZonesRoom, BothCopiesOfASurvivorCountDownInTheDeadZone) {
     ASSERT_TRUE(test::runUntil({a.get(), b.get()}, [&] { return zonesCount(replicaOf(*b, *a)); }, 30));
     Object* owner = a->localPlayer();
     Object* replica = replicaOf(*b, *a);
+    test::holdLevelEnd(*a);  // the owner stays in the room after its death, so the replica stays
     LogCapture log;
 
     // In and out again after a few seconds: both counts start and both are reset.

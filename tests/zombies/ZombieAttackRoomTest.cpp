@@ -71,6 +71,8 @@ TEST_F(ZombieAttackRoom, ASurvivorAmongZombiesLosesArmourFirstDiesOnceAndEveryPe
     SessionPeer& c = launch("Horde");
     auto all = {&a, &b, &c};
     ASSERT_TRUE(test::runUntil(all, [&] { return playersReady(a, 3) && playersReady(b, 3) && playersReady(c, 3); }, 40));
+    // The fallen survivor's game stays in the room, so every peer keeps its copy to look at.
+    for (SessionPeer* p : all) test::holdLevelEnd(*p);
     ASSERT_TRUE(a.engine.service<RoomClient>()->isMasterClient());
     const int spawners = static_cast<int>(a.engine.scenes().activeScene()->findObjectsOfType<ZSpawner>().size());
     ASSERT_TRUE(test::runUntil(all, [&] { return log.count("Not master, no zombie spawning") >= 2 * spawners; }, 10));

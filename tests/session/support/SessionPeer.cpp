@@ -9,6 +9,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/DeviceIdentity.h"
+#include "hud/HUDProcessing.h"
 #include "net/NetView.h"
 #include "net/RoomClient.h"
 #include "player/PlayerMovement.h"
@@ -105,6 +106,13 @@ Object* replicaOf(const SessionPeer& peer, const SessionPeer& owner) {
     if (!mine) return nullptr;
     NetView* view = peer.engine.service<RoomClient>()->findView(mine->getComponent<NetView>()->id());
     return view ? &view->object() : nullptr;
+}
+
+void holdLevelEnd(SessionPeer& peer) {
+    Object* mine = peer.localPlayer();
+    HUDProcessing* hud = mine ? mine->getComponentInChildren<HUDProcessing>(true) : nullptr;
+    ASSERT_TRUE(hud) << "no HUD on the local survivor";
+    hud->finishOnce = false;
 }
 
 bool playersReady(const SessionPeer& peer, size_t count) {

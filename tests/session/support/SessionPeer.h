@@ -63,6 +63,11 @@ Object* replicaOf(const SessionPeer& peer, const SessionPeer& owner);
 /// `count` players on `peer`, every one ready.
 bool playersReady(const SessionPeer& peer, size_t count);
 
+/// Keeps `peer`'s level open after a death or a reached goal: its HUD would otherwise leave the
+/// room for the menu a few seconds later, taking its survivor off the other peers. For cases
+/// that watch what follows a death; the level end itself is the HUD's to test.
+void holdLevelEnd(SessionPeer& peer);
+
 /// Runs frames of all `peers` for `seconds` of wall time.
 void runFor(std::initializer_list<SessionPeer*> peers, double seconds);
 
