@@ -434,7 +434,14 @@ void HUDProcessing::ShowObjective() {
     time().setTimeScale(input().touchSupported() ? 0.1f : 1.f);
 }
 
-void HUDProcessing::CloseStartMenu() { setMenu(startMenu, false); }
+void HUDProcessing::CloseStartMenu() {
+    const Object* window = startMenu.get();
+    const bool wasOpen = window && window->activeSelf();
+    setMenu(startMenu, false);
+    // On a phone the open window holds the game at a tenth of its speed; hiding it by itself
+    // must not leave the game slowed with no window left to tap away.
+    if (wasOpen && !pause && time().timeScale() == 0.1f) time().setTimeScale(1.f);
+}
 
 Text* HUDProcessing::deadzoneText() const {
     const Object* alarm = deadzoneAlarm.get();

@@ -161,6 +161,21 @@ TEST_F(HudLevelEnd, SettingsTwiceCatchesTheCursorAgainAndAllowsFiring) {
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f);
 }
 
+// On a phone the mission window slows the game until tapped away; when it hides by itself
+// instead, the game must not stay slowed with no window left to tap.
+TEST_F(HudLevelEnd, TheMissionWindowHidingByItselfRestoresFullSpeed) {
+    HUDProcessing* h = hud();
+    ASSERT_NE(h, nullptr);
+    stopWaves();
+    engine.input().setTouchSupported(true);
+    h->ShowObjective();
+    EXPECT_TRUE(shown(h->startMenu));
+    EXPECT_FLOAT_EQ(engine.time().timeScale(), 0.1f);
+    h->CloseStartMenu();
+    EXPECT_FALSE(shown(h->startMenu));
+    EXPECT_EQ(engine.time().timeScale(), 1.f);
+}
+
 // On a touch screen the survivor's buttons press the input's buttons and open the windows, the
 // help lists the touch zones, and a portrait screen moves the kill counters under the radar.
 TEST_F(HudLevelEnd, TouchButtonsDriveTheInputAndTheWindows) {
