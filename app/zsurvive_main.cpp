@@ -1,4 +1,5 @@
 // Entry point of zsurvive: picks the platform, lists the game modules, runs the loop.
+#include "account/LoginData.h"
 #include "content/ContentModule.h"
 #include "content/LevelScene.h"
 #include "engine/app/App.h"
@@ -66,5 +67,7 @@ int main(int argc, char** argv) {
     // After the content: the level scenes and templates exist, and the location keys are set
     // before the start scene loads.
     modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) { zs::installSession(engine, options); });
+    // The account lives across every scene; the intro logs it in, the menu and the HUD use it.
+    modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) { zs::installAccount(engine, options); });
     return zs::runApp(static_cast<int>(args.size()), args.data(), modules);
 }
