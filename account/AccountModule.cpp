@@ -1,5 +1,6 @@
 #include "account/LoginData.h"
 
+#include "account/InformationPanel.h"
 #include "backend/TitleConfig.h"
 #include "backend/client/BackendClient.h"
 #include "engine/app/AppOptions.h"
@@ -8,6 +9,7 @@
 #include "engine/core/UserDataDir.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/EngineSystem.h"
+#include "engine/scene/TypeRegistry.h"
 #include "engine/services/DeviceIdentity.h"
 
 #include <memory>
@@ -39,6 +41,7 @@ std::string configuredTitleId() {
 }  // namespace
 
 void installAccount(Engine& engine, const AppOptions& options) {
+    TypeRegistry::registerType<InformationPanel>("InformationPanel");
     if (LoginData::instance(engine)) {
         logWarning("The account is installed already");
         return;

@@ -1,5 +1,6 @@
 #include "account/LoginData.h"
 
+#include "account/InformationPanel.h"
 #include "backend/client/BackendClient.h"
 #include "backend/client/BackendError.h"
 #include "data/PrefKeys.h"
@@ -268,6 +269,8 @@ void LoginData::OnRequestPassword(const Json&) { logInfo("Succes Recovery Email"
 void LoginData::ShowHidePanelInfo(bool data, const std::string& desc) {
     panelShown_ = data;
     infoText_ = desc;
+    // The panel is made the first time there is something to show; it then follows the events.
+    if (data && !panel_.get()) panel_ = InformationPanel::build(engine_).handle<InformationPanel>();
     notify(Event::InfoPanelChanged);
 }
 

@@ -21,6 +21,7 @@
 
 #include "account/DataUser.h"
 #include "backend/Json.h"
+#include "engine/core/Handle.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,7 @@
 namespace zs {
 
 class Engine;
+class InformationPanel;
 struct AppOptions;
 namespace backend {
 class BackendClient;
@@ -208,6 +210,7 @@ private:
     std::unique_ptr<backend::BackendClient> client_;
     std::string deviceId_;
     std::string formUserName_, formEmail_, formPassword_;
+    Handle<InformationPanel> panel_;
     bool panelShown_ = false;
     std::string infoText_;
     std::function<void()> clickSound_;

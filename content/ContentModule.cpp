@@ -8,6 +8,7 @@
 #include "content/ExplosiveTemplates.h"
 #include "content/HumanoidBuilder.h"
 #include "content/HumanoidRig.h"
+#include "content/IntroScene.h"
 #include "content/LoopWalker.h"
 #include "content/MapTemplateScene.h"
 #include "content/OnePieceSkin.h"
@@ -73,6 +74,7 @@ void registerContent(Engine& engine) {
     PickupTemplates::registerTemplates(engine);
     DemoScene::registerScene(engine);
     MapTemplateScene::registerScene(engine);
+    IntroScene::registerScene(engine);
 }
 
 }  // namespace zs
