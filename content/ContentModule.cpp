@@ -10,6 +10,7 @@
 #include "content/HumanoidRig.h"
 #include "content/IntroScene.h"
 #include "content/LoopWalker.h"
+#include "content/MainMenuScene.h"
 #include "content/MapTemplateScene.h"
 #include "content/OnePieceSkin.h"
 #include "content/OrbitCameraController.h"
@@ -75,6 +76,7 @@ void registerContent(Engine& engine) {
     DemoScene::registerScene(engine);
     MapTemplateScene::registerScene(engine);
     IntroScene::registerScene(engine);
+    MainMenuScene::registerScene(engine);
 }
 
 }  // namespace zs
