@@ -68,8 +68,8 @@ void IntroScene::build(Scene& scene) {
     auto& canvas = canvasObj.addComponent<Canvas>();
     canvas.scaling.mode = CanvasScaleMode::ScaleWithScreenSize;
     canvas.scaling.referenceResolution = {1280.f, 720.f};
-    // The smaller scale keeps the whole layout on a phone held upright as well as on a desktop.
-    canvas.scaling.screenMatchMode = ScreenMatchMode::Expand;
+    // Width and height weigh alike: a phone held upright still gets readable text.
+    canvas.scaling.matchWidthOrHeight = 0.5f;
     place(canvasObj, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     Transform& root = canvasObj.transform();
 

@@ -9,7 +9,9 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
+#include "intro/AsyncLoader.h"
 #include "intro/IntroManager.h"
 #include "tests/account/AccountGame.h"
 #include "tests/backend/TestHttp.h"
@@ -17,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <memory>
 
@@ -24,6 +29,22 @@ namespace zs::test {
 namespace {
 
 enum class BackendKind { Embedded, Process };
+
+// The device identity kept in a game's data folder.
+std::string deviceIdOf(const std::filesystem::path& dataDir) {
+    std::ifstream in(dataDir / "device-id");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string id = text.str();
+    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+    return id;
+}
+
+// A request to the zs-backend as another client would send it; the answer, null when refused.
+backend::Json post(int port, const std::string& path, const backend::Json& body, const std::string& ticket = {}) {
+    backend::test::HttpAnswer answer = backend::test::httpRequest(port, "POST", path, body.dump(), ticket);
+    return answer.status == 200 ? backend::Json::parse(answer.body, nullptr, false) : backend::Json();
+}
 
 // The backend of one test: the game's embedded one (in each game's data folder), or one
 // zs-backend process that every game of the test shares.
@@ -128,6 +149,9 @@ TEST_P(LoginFlowTest, TheEmailFormChecksItsFieldsAndTheLinkMarksTheFirstEvent) {
     EXPECT_EQ(keys::linkin.read(prefs), 1);
     EXPECT_EQ(prefs.getString("email", ""), "nine@example.com");
     EXPECT_FALSE(prefs.hasKey("password"));
+    login.RequestPassword("nine@example.com");
+    ASSERT_TRUE(game->settle());
+    EXPECT_FALSE(login.panelShown()) << login.InfoTxT();
 
     // A user name of another account is the backend's refusal, shown as it says it.
     if (GetParam() == BackendKind::Process) {
@@ -183,6 +207,33 @@ TEST_P(LoginFlowTest, CurrenciesAndTheKillLeaderboard) {
         ASSERT_TRUE(second->settle());
         EXPECT_EQ(second->login().OwnRankText, "2 | " + second->login().Tname + " | 50");
     }
+}
+
+TEST_P(LoginFlowTest, ADamagedStoredRecordIsShownAsAnErrorAndLeftAsItIs) {
+    if (GetParam() != BackendKind::Process) GTEST_SKIP() << "the record is damaged from outside, through the zs-backend";
+    {
+        auto game = start("desk");
+        ASSERT_TRUE(game->loginToMenu());
+        ASSERT_TRUE(game->settle());
+    }
+    // Another client of the account writes a record the game cannot read.
+    const backend::Json session =
+        post(process_->port(), "/v1/login/custom-id", {{"titleId", "ZSURV"}, {"customId", deviceIdOf(dir_.path() / "desk")}});
+    ASSERT_TRUE(session.is_object());
+    const std::string ticket = session["sessionTicket"];
+    const std::string damaged = "[{\"Exp\": \"lots\"}]";
+    ASSERT_TRUE(post(process_->port(), "/v1/user-data/update", {{"data", {{"PlayerData", damaged}}}}, ticket).is_object());
+
+    auto game = start("desk");
+    IntroManager::instance(game->engine)->loginAsGuest();
+    LoginData& login = game->login();
+    ASSERT_TRUE(game->runUntil([&] { return login.panelShown(); }));
+    EXPECT_NE(login.InfoTxT().find("player record"), std::string::npos) << login.InfoTxT();
+    EXPECT_FALSE(login.recordLoaded());
+    ASSERT_TRUE(game->settle());
+    EXPECT_EQ(game->activeScene(), "intro");
+    const backend::Json stored = post(process_->port(), "/v1/user-data/get", backend::Json::object(), ticket);
+    EXPECT_EQ(stored["data"]["PlayerData"]["value"], damaged) << "the stored record is not overwritten";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoginFlowTest, ::testing::Values(BackendKind::Embedded, BackendKind::Process),
@@ -245,6 +296,36 @@ TEST(Intro, TheLoginPanelWaitsSixSecondsAndTheBarFollowsTheLoad) {
     }));
     EXPECT_GE(lastFill, 0.f);
     EXPECT_LT(lastFill, 0.5f);
+}
+
+}  // namespace
+}  // namespace zs::test
+
+namespace zs::test {
+namespace {
+
+TEST(Intro, TheAsyncLoaderCreatesItsTemplatesHalfASecondApart) {
+    TempDir dir;
+    AccountGame game(dir.path(), "embedded");
+    Scene& scene = *game.engine.scenes().activeScene();
+    auto& loader = scene.createObject("Loader").addComponent<AsyncLoader>();
+    loader.templatesToLoad = {"sun", "no_such_template", "sun"};
+    auto suns = [&] {
+        int n = 0;
+        for (Object* o : scene.rootObjects()) n += o->name() == "Sun";
+        return n;
+    };
+    game.engine.runFrames(3, 1.f / 60.f);
+    EXPECT_EQ(suns(), 0) << "nothing starts the loader by itself";
+    loader.startLoading();
+    EXPECT_EQ(suns(), 1);
+    game.engine.runFrames(27, 1.f / 60.f);  // 0.45 s
+    EXPECT_EQ(loader.created(), 1);
+    game.engine.runFrames(6, 1.f / 60.f);   // the unknown name is skipped with an error line
+    EXPECT_EQ(loader.created(), 2);
+    game.engine.runFrames(31, 1.f / 60.f);
+    EXPECT_EQ(loader.created(), 3);
+    EXPECT_EQ(suns(), 2);
 }
 
 }  // namespace
