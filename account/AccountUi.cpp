@@ -3,6 +3,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
@@ -19,6 +20,17 @@ RectTransform& place(Object& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2
     r->anchoredPosition = pos;
     r->sizeDelta = size;
     return *r;
+}
+
+Object& screenCanvas(Scene& scene, const std::string& name, int sortingOrder) {
+    Object& o = scene.createObject(name);
+    auto& canvas = o.addComponent<Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    canvas.scaling.mode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas.scaling.referenceResolution = {1280.f, 720.f};
+    canvas.scaling.matchWidthOrHeight = 0.5f;
+    place(o, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    return o;
 }
 
 Object& panel(Scene& scene, Transform* parent, const std::string& name, const Color& color, bool catchInput) {

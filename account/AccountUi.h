@@ -25,6 +25,9 @@ inline constexpr Color kAccent{0.80f, 0.22f, 0.12f, 1.f};
 inline constexpr Color kLight{0.95f, 0.93f, 0.88f, 1.f};
 inline constexpr Color kMuted{0.62f, 0.64f, 0.66f, 1.f};
 
+/// A screen canvas object filling the screen, laid out for 1280x720 and scaled by width and
+/// height alike, so a desktop window and a phone held either way read the same layout.
+Object& screenCanvas(Scene& scene, const std::string& name, int sortingOrder = 0);
 /// Places `o` by anchors, pivot, anchored position and size (adds the RectTransform when missing).
 RectTransform& place(Object& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size);
 /// A solid panel filling nothing yet (place it); it catches pointer input unless told otherwise.

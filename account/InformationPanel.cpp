@@ -6,7 +6,6 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 
 namespace zs {
@@ -19,14 +18,8 @@ void InformationPanel::describe(TypeBuilder<InformationPanel>& t) {
 
 InformationPanel& InformationPanel::build(Engine& engine) {
     Scene& scene = engine.scenes().persistentScene();
-    Object& canvasObj = scene.createObject("LoginData");
-    auto& canvas = canvasObj.addComponent<Canvas>();
     // Over the screens of every scene.
-    canvas.sortingOrder = 100;
-    canvas.scaling.mode = CanvasScaleMode::ScaleWithScreenSize;
-    canvas.scaling.referenceResolution = {1280.f, 720.f};
-    canvas.scaling.matchWidthOrHeight = 0.5f;
-    place(canvasObj, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    Object& canvasObj = screenCanvas(scene, "LoginData", 100);
 
     Object& box = panel(scene, &canvasObj.transform(), "PanelInformation", kPanel);
     place(box, {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -24.f}, {640.f, 210.f});

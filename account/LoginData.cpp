@@ -73,13 +73,21 @@ LoginData::LoginData(Engine& engine, std::unique_ptr<backend::BackendClient> cli
 
 LoginData::~LoginData() = default;
 
-backend::BackendClient* LoginData::client(const char* operation) {
-    if (client_) return client_.get();
+std::function<void(const backend::BackendError&)> LoginData::failure() {
+    return [this](const BackendError& e) { OnApiError(e); };
+}
+
+void LoginData::failLocally(const char* operation, const char* code, const std::string& message) {
     BackendError error;
-    error.code = "unreachable";
-    error.message = "No game backend: the account cannot be reached";
+    error.code = code;
+    error.message = message;
     error.operation = operation;
     OnApiError(error);
+}
+
+backend::BackendClient* LoginData::client(const char* operation) {
+    if (client_) return client_.get();
+    failLocally(operation, "unreachable", "No game backend: the account cannot be reached");
     return nullptr;
 }
 
@@ -117,17 +125,13 @@ void LoginData::playClick() const {
 
 void LoginData::LoginAsGuest() {
     if (deviceId_.empty()) {
-        BackendError error;
-        error.code = "no_device";
-        error.message = "This device has no identity: the guest account cannot be found";
-        error.operation = "loginWithCustomId";
-        OnApiError(error);
+        failLocally("loginWithCustomId", "no_device", "This device has no identity: the guest account cannot be found");
         return;
     }
     if (auto* c = client("loginWithCustomId"))
         c->loginWithCustomId(myTittleID, deviceId_, true, localeCountry(),
                              [this](const Json& r) { OnLoginGuest(r); },
-                             [this](const BackendError& e) { OnApiError(e); });
+                             failure());
 }
 
 void LoginData::OnLoginGuest(const Json& result) {
@@ -135,7 +139,7 @@ void LoginData::OnLoginGuest(const Json& result) {
     logInfo("Login :", player);
     if (auto* c = client("getPlayerProfile"))
         c->getPlayerProfile(player, [this](const Json& r) { OnGetPlayerProfileSuccess(r); },
-                            [this](const BackendError& e) { OnApiError(e); });
+                            failure());
     loggedInBackendId = player;
     notify(Event::LoggedIn);
     GetAccountInfo(player);
@@ -144,7 +148,7 @@ void LoginData::OnLoginGuest(const Json& result) {
 void LoginData::Login(const std::string& email, const std::string& password) {
     if (auto* c = client("loginWithEmailAddress"))
         c->loginWithEmail(myTittleID, email, password, localeCountry(), [this](const Json& r) { OnLogin(r); },
-                          [this](const BackendError& e) { OnApiError(e); });
+                          failure());
 }
 
 void LoginData::OnLogin(const Json& result) {
@@ -162,7 +166,7 @@ void LoginData::GetAccountInfo(const std::string& playerId) {
     parts.showContactEmail = parts.showDisplayName = parts.showLocations = true;
     if (auto* c = client("getPlayerCombinedInfo"))
         c->getAccountInfo(playerId, parts, [this](const Json& r) { OnGotAccountInfo(r); },
-                          [this](const BackendError& e) { OnApiError(e); });
+                          failure());
 }
 
 void LoginData::OnGetPlayerProfileSuccess(const Json& result) {
@@ -180,7 +184,7 @@ void LoginData::OnGetPlayerProfileSuccess(const Json& result) {
 void LoginData::requestDisplayName(const std::string& name) {
     if (auto* c = client("updateUserTitleDisplayName"))
         c->updateDisplayName(name, [this](const Json& r) { OnUpdateDisplayNameSuccess(r); },
-                             [this](const BackendError& e) { OnApiError(e); });
+                             failure());
 }
 
 void LoginData::OnUpdateDisplayNameSuccess(const Json& result) {
@@ -229,7 +233,7 @@ bool LoginData::loginEmail(const std::string& userName, const std::string& email
 void LoginData::LinkWithEmailPassword() {
     if (auto* c = client("linkCustomId"))
         c->linkCustomId(deviceId_, true, [this](const Json& r) { OnLinkCustomIDSuccess(r); },
-                        [this](const BackendError& e) { OnApiError(e); });
+                        failure());
 }
 
 void LoginData::OnLinkCustomIDSuccess(const Json&) {
@@ -237,7 +241,7 @@ void LoginData::OnLinkCustomIDSuccess(const Json&) {
     if (auto* c = client("addUsernamePassword"))
         c->addUsernamePassword(formUserName_, formEmail_, formPassword_,
                                [this](const Json& r) { OnAddOrUpdateEmailSuccess(r); },
-                               [this](const BackendError& e) { OnApiError(e); });
+                               failure());
 }
 
 void LoginData::OnAddOrUpdateEmailSuccess(const Json&) {
@@ -259,7 +263,7 @@ void LoginData::OnAddOrUpdateEmailSuccess(const Json&) {
 void LoginData::RequestPassword(const std::string& email) {
     if (auto* c = client("sendAccountRecoveryEmail"))
         c->sendAccountRecoveryEmail(myTittleID, email, [this](const Json& r) { OnRequestPassword(r); },
-                                    [this](const BackendError& e) { OnApiError(e); });
+                                    failure());
 }
 
 void LoginData::OnRequestPassword(const Json&) { logInfo("Succes Recovery Email"); }
@@ -344,7 +348,7 @@ void LoginData::UpdateEventData(int pos, int32_t value) {
 void LoginData::GetDataUser() {
     if (auto* c = client("getUserData"))
         c->getUserData({}, [this](const Json& r) { OnSkinDataReceived(r); },
-                       [this](const BackendError& e) { OnApiError(e); });
+                       failure());
 }
 
 void LoginData::OnSkinDataReceived(const Json& result) {
@@ -361,11 +365,8 @@ void LoginData::OnSkinDataReceived(const Json& result) {
     auto decoded = decodeDataUsers(text, &why);
     if (!decoded || decoded->empty()) {
         // The stored record stays as it is on the backend; the game goes on without one.
-        BackendError error;
-        error.code = "bad_record";
-        error.message = "The player record on the backend cannot be read (" + (decoded ? "no record" : why) + ")";
-        error.operation = "getUserData";
-        OnApiError(error);
+        failLocally("getUserData", "bad_record",
+                    "The player record on the backend cannot be read (" + (decoded ? "no record" : why) + ")");
         return;
     }
     DataOnline = std::move(*decoded);
@@ -377,7 +378,7 @@ void LoginData::OnSkinDataReceived(const Json& result) {
 void LoginData::GetTitleData() {
     if (auto* c = client("getTitleData"))
         c->getTitleData({}, [this](const Json& r) { OnTitleDataReceived(r); },
-                        [this](const BackendError& e) { OnApiError(e); });
+                        failure());
 }
 
 void LoginData::OnTitleDataReceived(const Json& result) {
@@ -386,11 +387,8 @@ void LoginData::OnTitleDataReceived(const Json& result) {
     std::string why;
     auto decoded = decodeDataUsers(text, &why);
     if (!decoded || decoded->empty()) {
-        BackendError error;
-        error.code = "bad_template";
-        error.message = "The title's player record template cannot be read (" + (decoded ? "no record" : why) + ")";
-        error.operation = "getTitleData";
-        OnApiError(error);
+        failLocally("getTitleData", "bad_template",
+                    "The title's player record template cannot be read (" + (decoded ? "no record" : why) + ")");
         return;
     }
     if (auto* c = client("updateUserData"))
@@ -399,19 +397,19 @@ void LoginData::OnTitleDataReceived(const Json& result) {
                               GetDataUser();
                               logInfo("Send Data Skin");
                           },
-                          [this](const BackendError& e) { OnApiError(e); });
+                          failure());
 }
 
 void LoginData::UpdateValueUserData() {
     if (auto* c = client("updateUserData"))
         c->updateUserData({{kRecordKey, encodeDataUsers(DataOnline)}}, [](const Json&) { logInfo("Send Data Skin"); },
-                          [this](const BackendError& e) { OnApiError(e); });
+                          failure());
 }
 
 void LoginData::GetVirtualCurrencies() {
     if (auto* c = client("getUserInventory"))
         c->getInventory([this](const Json& r) { OnGetInventorySucces(r); },
-                        [this](const BackendError& e) { OnApiError(e); });
+                        failure());
 }
 
 void LoginData::OnGetInventorySucces(const Json& result) {
@@ -429,11 +427,10 @@ void LoginData::changeCurrency(const char* code, int32_t amount, bool add, const
         GetVirtualCurrencies();
         logInfo(logLine);
     };
-    auto failed = [this](const BackendError& e) { OnApiError(e); };
     if (add)
-        c->addCurrency(code, amount, done, failed);
+        c->addCurrency(code, amount, done, failure());
     else
-        c->subtractCurrency(code, amount, done, failed);
+        c->subtractCurrency(code, amount, done, failure());
 }
 
 void LoginData::GrantGemsToken(int32_t amount) { changeCurrency(kGems, amount, true, "OnSuccesGranted"); }
@@ -445,7 +442,7 @@ void LoginData::SubmitScoreActive(int32_t playerScore) {
     if (auto* c = client("updatePlayerStatistics"))
         c->updateStatistics({{kKillStatistic, playerScore}},
                             [](const Json&) { logInfo("Successfully submitted high score"); },
-                            [this](const BackendError& e) { OnApiError(e); });
+                            failure());
 }
 
 // ---- leaderboard ----------------------------------------------------------------------------
@@ -453,7 +450,7 @@ void LoginData::SubmitScoreActive(int32_t playerScore) {
 void LoginData::RequestLeaderboardActive() {
     if (auto* c = client("getLeaderboard"))
         c->getLeaderboard(kKillStatistic, 0, 10, [this](const Json& r) { DisplayLeaderboardActive(r); },
-                          [this](const BackendError& e) { OnApiError(e); });
+                          failure());
 }
 
 void LoginData::DisplayLeaderboardActive(const Json& result) {
@@ -474,7 +471,7 @@ void LoginData::DisplayLeaderboardActive(const Json& result) {
 void LoginData::GetLeaderboardAroundActive() {
     if (auto* c = client("getLeaderboardAroundPlayer"))
         c->getLeaderboardAroundPlayer(kKillStatistic, 1, [this](const Json& r) { OnLeaderboardAroundActive(r); },
-                                      [this](const BackendError& e) { OnApiError(e); });
+                                      failure());
 }
 
 void LoginData::OnLeaderboardAroundActive(const Json& result) {

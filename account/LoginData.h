@@ -202,6 +202,10 @@ private:
     void changeRecord(const char* what, const std::function<void(DataUser&)>& change);
     void requestDisplayName(const std::string& name);
     void changeCurrency(const char* code, int32_t amount, bool add, const char* logLine);
+    /// The failure handler of every request: OnApiError.
+    std::function<void(const backend::BackendError&)> failure();
+    /// A failure found here rather than by the backend, shown as the backend's are.
+    void failLocally(const char* operation, const char* code, const std::string& message);
     /// The client, or nullptr after showing "no backend" as an error.
     backend::BackendClient* client(const char* operation);
     void notify(Event event);

@@ -8,7 +8,6 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "hud/AUController.h"
@@ -64,13 +63,7 @@ void IntroScene::build(Scene& scene) {
     cam.addComponent<Camera>().setBackgroundColor(kBackdrop);
     addSoundPlayer(scene);
 
-    Object& canvasObj = scene.createObject("IntroUI");
-    auto& canvas = canvasObj.addComponent<Canvas>();
-    canvas.scaling.mode = CanvasScaleMode::ScaleWithScreenSize;
-    canvas.scaling.referenceResolution = {1280.f, 720.f};
-    // Width and height weigh alike: a phone held upright still gets readable text.
-    canvas.scaling.matchWidthOrHeight = 0.5f;
-    place(canvasObj, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    Object& canvasObj = screenCanvas(scene, "IntroUI");
     Transform& root = canvasObj.transform();
 
     // Title block: a blood band behind the name, a line under it.
