@@ -27,19 +27,6 @@ constexpr Color kBlood{0.55f, 0.06f, 0.05f, 1.f};
 constexpr Color kTrack{0.16f, 0.17f, 0.18f, 1.f};
 constexpr Color kButtonDark{0.22f, 0.24f, 0.26f, 1.f};
 
-// The interface-sound player with its click and box clips; it keeps itself across scenes.
-void addSoundPlayer(Scene& scene) {
-    Object& o = scene.createObject("AUController");
-    auto& source = o.addComponent<AudioSource>();
-    source.playOnAwake = false;
-    source.spatialBlend = 0.f;
-    auto& au = o.addComponent<AUController>();
-    au.audioEff = source.handle<AudioSource>();
-    if (ClipLibrary* clips = scene.engine().service<ClipLibrary>())
-        for (const char* name : {"ui_click", "ui_box_open"})
-            if (clips->contains(name)) au.audioClipResource.push_back(clips->get(name));
-}
-
 // A button of the login panel that calls `operation` on the scene's intro.
 void introButton(Scene& scene, Transform& parent, const std::string& name, const std::string& caption,
                  const Color& color, float y, void (IntroManager::*operation)()) {
@@ -61,7 +48,7 @@ void IntroScene::build(Scene& scene) {
     Object& cam = scene.createObject("IntroCamera");
     cam.setTag(std::string(Camera::kMainCameraTag));
     cam.addComponent<Camera>().setBackgroundColor(kBackdrop);
-    addSoundPlayer(scene);
+    IntroScene::addSoundPlayer(scene);
 
     Object& canvasObj = screenCanvas(scene, "IntroUI");
     Transform& root = canvasObj.transform();
@@ -116,6 +103,18 @@ void IntroScene::build(Scene& scene) {
     intro.panelLoading = loading.handle();
     intro.progressBar = bar.handle<Image>();
     manager.addComponent<QuitOnEscapeOrBack>();
+}
+
+void IntroScene::addSoundPlayer(Scene& scene) {
+    Object& o = scene.createObject("AUController");
+    auto& source = o.addComponent<AudioSource>();
+    source.playOnAwake = false;
+    source.spatialBlend = 0.f;
+    auto& au = o.addComponent<AUController>();
+    au.audioEff = source.handle<AudioSource>();
+    if (ClipLibrary* clips = scene.engine().service<ClipLibrary>())
+        for (const char* name : {"ui_click", "ui_box_open"})
+            if (clips->contains(name)) au.audioClipResource.push_back(clips->get(name));
 }
 
 }  // namespace zs

@@ -15,6 +15,9 @@ public:
     /// Registers the scene (and the intro's component types).
     static void registerScene(Engine& engine);
     static void build(Scene& scene);
+    /// The interface-sound player with its click and box clips; it keeps itself across scenes
+    /// (a later scene's copy, the menu's when the game starts there, removes itself).
+    static void addSoundPlayer(Scene& scene);
 };
 
 }  // namespace zs

@@ -4,6 +4,7 @@
 #include "content/ContentLibrary.h"
 #include "content/HumanoidBuilder.h"
 #include "content/HumanoidRig.h"
+#include "content/IntroScene.h"
 #include "content/SurvivorController.h"
 #include "content/SurvivorTemplate.h"
 #include "content/WeaponModels.h"
@@ -18,14 +19,12 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
-#include "hud/AUController.h"
 #include "hud/MusicPlayer.h"
 #include "menu/LevelChoose.h"
 #include "menu/LevelStart.h"
@@ -85,7 +84,10 @@ std::function<void()> menuCall(const Handle<MainMenu>& menu, void (MainMenu::*fn
 // button that runs `back`.
 Object& screenBox(Scene& scene, Transform& root, MenuLayout& layout, const std::string& name, const std::string& title,
                   Vec2 landscape, Vec2 portrait, std::function<void()> back) {
-    Object& box = panel(scene, &root, name, kPanel);
+    // The screen is a shade over everything behind it, holding the box.
+    Object& shade = panel(scene, &root, name, {0.f, 0.f, 0.f, 0.55f});
+    place(shade, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    Object& box = panel(scene, &shade.transform(), "Box", kPanel);
     auto& r = place(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, -20.f}, landscape);
     layout.entries.push_back({r.handle<RectTransform>(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, -20.f}, landscape),
                               at({0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, portrait)});
@@ -96,9 +98,23 @@ Object& screenBox(Scene& scene, Transform& root, MenuLayout& layout, const std::
         Button& b = menuButton(scene, box.transform(), "BackButton", "BACK", kButton, std::move(back), 22);
         place(b.object(), {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 16.f}, {200.f, 52.f});
     }
-    box.setActive(false);
+    shade.setActive(false);
     return box;
 }
+
+// A bar: a dark track (place it) with a fill image of `color`, empty at first.
+Image& fillBar(Scene& scene, Transform& parent, const std::string& name, const Color& color) {
+    Object& track = panel(scene, &parent, name + "Track", {0.12f, 0.12f, 0.13f, 1.f}, false);
+    Object& fillObj = panel(scene, &track.transform(), name, color, false);
+    place(fillObj, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    auto& fill = *fillObj.getComponent<Image>();
+    fill.type = ImageType::Filled;
+    fill.fillAmount = 0.f;
+    return fill;
+}
+
+// The screen object of a box made by screenBox: its shade.
+Handle<Object> screenOf(Object& box) { return box.transform().parent()->object().handle(); }
 
 Text& bodyText(Scene& scene, Transform& parent, const std::string& name, const std::string& text, int size = 22) {
     Text& t = label(scene, parent, name, text, size, TextAnchor::MiddleCenter, FontStyle::Normal, kLight);
@@ -224,13 +240,8 @@ void buildTopBar(Ui& ui) {
     Text& name = label(scene, bar.transform(), "NameText", "Guest", 24, TextAnchor::UpperLeft, FontStyle::Bold);
     place(name.object(), {0.f, 0.f}, {0.5f, 1.f}, {0.f, 0.5f}, {18.f, -8.f}, {-18.f, -16.f});
     menu.nameText = name.handle<Text>();
-    Object& expBack = panel(scene, &bar.transform(), "ExpBack", {0.1f, 0.1f, 0.11f, 1.f}, false);
-    place(expBack, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {18.f, 12.f}, {200.f, 14.f});
-    Object& expFill = panel(scene, &expBack.transform(), "ExpBar", kGold, false);
-    place(expFill, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
-    auto& fill = *expFill.getComponent<Image>();
-    fill.type = ImageType::Filled;
-    fill.fillAmount = 0.f;
+    Image& fill = fillBar(scene, bar.transform(), "ExpBar", kGold);
+    place(fill.transform().parent()->object(), {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {18.f, 12.f}, {200.f, 14.f});
     menu.expBar = fill.handle<Image>();
     Text& exp = label(scene, bar.transform(), "ExpText", "0 / 1", 16, TextAnchor::MiddleLeft, FontStyle::Normal, kMuted);
     place(exp.object(), {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {226.f, 6.f}, {160.f, 26.f});
@@ -265,7 +276,7 @@ void buildTopBar(Ui& ui) {
     logo.getComponent<Image>()->sprite = nullptr;
     Object& logoInk = panel(scene, &logo.transform(), "LogoInk", {0.08f, 0.08f, 0.09f, 0.85f}, false);
     place(logoInk, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {-6.f, -6.f});
-    label(scene, logoInk.transform(), "LogoText", "ZSURVIVE", 52, TextAnchor::MiddleCenter, FontStyle::Bold, kAccent);
+    label(scene, logoInk.transform(), "LogoText", "ZSURVIVE", 46, TextAnchor::MiddleCenter, FontStyle::Bold, kAccent);
     menu.logo = logo.getComponent<Image>()->handle<Image>();
 
     Button& version = menuButton(scene, ui.root, "VersionCaption", "v1.5", {0.f, 0.f, 0.f, 0.35f},
@@ -334,20 +345,15 @@ void buildLevelScreen(Ui& ui, LevelChoose& choose) {
     MainMenu& menu = ui.menu;
     Object& screen = screenBox(scene, ui.root, ui.layout, "LevelsContainer", "CHOOSE A SECTOR", {780.f, 520.f}, {690.f, 760.f},
                                menuCall(ui.menuHandle, &MainMenu::OpenMenuContainer));
-    menu.levelsContainer = screen.handle();
+    menu.levelsContainer = screenOf(screen);
 
     // The loading overlay shared by every panel, over the whole screen.
     Object& loading = panel(scene, &ui.root, "LoadingScreen", {0.02f, 0.02f, 0.03f, 0.96f});
     place(loading, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     Text& loadingText = label(scene, loading.transform(), "LoadingText", "LOADING...", 40, TextAnchor::MiddleCenter, FontStyle::Bold);
     place(loadingText.object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 50.f}, {600.f, 60.f});
-    Object& barBack = panel(scene, &loading.transform(), "LoadingBack", {0.15f, 0.15f, 0.16f, 1.f}, false);
-    place(barBack, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, -10.f}, {520.f, 18.f});
-    Object& barFill = panel(scene, &barBack.transform(), "LoadingBar", kAccent, false);
-    place(barFill, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
-    auto& bar = *barFill.getComponent<Image>();
-    bar.type = ImageType::Filled;
-    bar.fillAmount = 0.f;
+    Image& bar = fillBar(scene, loading.transform(), "LoadingBar", kAccent);
+    place(bar.transform().parent()->object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, -10.f}, {520.f, 18.f});
     menu.loadingBar = bar.handle<Image>();
     loading.setActive(false);
 
@@ -374,7 +380,11 @@ void buildLevelScreen(Ui& ui, LevelChoose& choose) {
             const float w = 1.f / static_cast<float>(entry.sectors);
             place(b.object(), {w * static_cast<float>(s), 0.2f}, {w * static_cast<float>(s + 1), 0.75f}, {0.5f, 0.5f}, {0.f, 0.f},
                   {-16.f, 0.f});
-            b.colors.disabledColor = {0.35f, 0.35f, 0.35f, 0.55f};
+            b.colors.disabledColor = {0.55f, 0.55f, 0.55f, 0.6f};
+            if (Text* caption = b.object().getComponentInChildren<Text>())
+                place(caption->object(), {0.f, 0.35f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+            Text& status = label(scene, b.transform(), "Status", "", 18, TextAnchor::MiddleCenter, FontStyle::Normal, kMuted);
+            place(status.object(), {0.f, 0.f}, {1.f, 0.4f}, {0.5f, 0.5f}, {0.f, 6.f}, {0.f, 0.f});
             start.mapsButtons.push_back(b.handle<Button>());
         }
         choose.maps.push_back(p.handle());
@@ -391,15 +401,13 @@ void buildLevelScreen(Ui& ui, LevelChoose& choose) {
     place(next.object(), {1.f, 0.5f}, {1.f, 0.5f}, {1.f, 0.5f}, {-10.f, 0.f}, {48.f, 110.f});
 
     // Online: the room list opens from here.
-    Object& joinList = panel(scene, &ui.root, "JoinList", kPanel);
-    auto& jr = place(joinList, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, -20.f}, {760.f, 520.f});
-    ui.layout.entries.push_back({jr.handle<RectTransform>(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, -20.f}, {760.f, 520.f}),
-                                 at({0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {690.f, 900.f})});
-    Object& head = panel(scene, &joinList.transform(), "Title", kOnline, false);
-    place(head, {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 54.f});
-    label(scene, head.transform(), "TitleText", "OPEN ROOMS", 28, TextAnchor::MiddleCenter, FontStyle::Bold);
+    Object& joinList = screenBox(scene, ui.root, ui.layout, "JoinList", "OPEN ROOMS", {760.f, 520.f}, {690.f, 900.f}, {});
+    if (Transform* head = joinList.transform().find("Title")) head->object().getComponent<Image>()->color = kOnline;
     Object& view = panel(scene, &joinList.transform(), "RoomView", {0.f, 0.f, 0.f, 0.35f});
     place(view, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 6.f}, {-30.f, -150.f});
+    Text& empty = label(scene, view.transform(), "RoomsHint", "Rooms that other players open show here.", 18,
+                        TextAnchor::LowerCenter, FontStyle::Normal, kMuted);
+    place(empty.object(), {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 8.f}, {0.f, 28.f});
     Object& content = scene.createObject("Content", &view.transform());
     auto& contentRect = place(content, {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 0.f});
     auto& scroll = view.addComponent<ScrollRect>();
@@ -413,15 +421,15 @@ void buildLevelScreen(Ui& ui, LevelChoose& choose) {
         if (RoomListing* l = lh.get()) l->JoinRandom();
     }, 22);
     place(random.object(), {0.5f, 0.f}, {0.5f, 0.f}, {1.f, 0.f}, {-8.f, 16.f}, {220.f, 52.f});
+    const Handle<Object> listScreen = screenOf(joinList);
     Button& close = menuButton(scene, joinList.transform(), "BackButton", "CLOSE", kButton,
-                               [jh = joinList.handle()] {
-                                   if (Object* j = jh.get()) j->setActive(false);
+                               [listScreen] {
+                                   if (Object* j = listScreen.get()) j->setActive(false);
                                }, 22);
     place(close.object(), {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {8.f, 16.f}, {220.f, 52.f});
-    joinList.setActive(false);
-    menu.joinList = joinList.handle();
+    menu.joinList = listScreen;
 
-    Button& rooms = menuButton(scene, screen.transform(), "RoomsButton", "ROOMS", kOnline, [jh = joinList.handle(), lh] {
+    Button& rooms = menuButton(scene, screen.transform(), "RoomsButton", "ROOMS", kOnline, [jh = listScreen, lh] {
         if (Object* j = jh.get()) j->setActive(true);
         if (RoomListing* l = lh.get()) l->JoinPressed();
     }, 22);
@@ -434,7 +442,7 @@ void buildSettings(Ui& ui) {
     MainMenu& menu = ui.menu;
     Object& box = screenBox(scene, ui.root, ui.layout, "SettingsWindow", "SETTINGS", {540.f, 470.f}, {640.f, 560.f},
                             menuCall(ui.menuHandle, &MainMenu::OpenSettings, false));
-    menu.SettingsWindow = box.handle();
+    menu.SettingsWindow = screenOf(box);
     auto& group = box.addComponent<ToggleGroup>();
     const char* captions[3] = {"Resolution: full", "Resolution: three quarters", "Resolution: half"};
     for (int i = 0; i < 3; ++i)
@@ -459,7 +467,7 @@ void buildPrompts(Ui& ui) {
     place(yes.object(), {0.5f, 0.f}, {0.5f, 0.f}, {1.f, 0.f}, {-8.f, 24.f}, {180.f, 56.f});
     Button& no = menuButton(scene, leave.transform(), "StayButton", "STAY", kButton, menuCall(h, &MainMenu::CloseLeavePanel));
     place(no.object(), {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {8.f, 24.f}, {180.f, 56.f});
-    menu.leaveADS = leave.handle();
+    menu.leaveADS = screenOf(leave);
 
     Object& rate = screenBox(scene, ui.root, ui.layout, "RateContainer", "ENJOYING ZSURVIVE?", {520.f, 280.f}, {640.f, 320.f}, {});
     bodyText(scene, rate.transform(), "RateText", "Tell other survivors: rate the game on its store page.");
@@ -467,33 +475,33 @@ void buildPrompts(Ui& ui) {
     place(rateNow.object(), {0.5f, 0.f}, {0.5f, 0.f}, {1.f, 0.f}, {-8.f, 24.f}, {200.f, 56.f});
     Button& later = menuButton(scene, rate.transform(), "NotNowButton", "NOT NOW", kButton, menuCall(h, &MainMenu::noRateClick));
     place(later.object(), {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {8.f, 24.f}, {200.f, 56.f});
-    menu.rateContainer = rate.handle();
+    menu.rateContainer = screenOf(rate);
 
     // The shells of the screens that later work fills.
     const auto back = menuCall(h, &MainMenu::OpenMenuContainer);
-    menu.weaponsContainer = screenBox(scene, ui.root, ui.layout, "WeaponsContainer", "WEAPONS", {640.f, 460.f}, {680.f, 700.f}, back).handle();
+    menu.weaponsContainer = screenOf(screenBox(scene, ui.root, ui.layout, "WeaponsContainer", "WEAPONS", {640.f, 460.f}, {680.f, 700.f}, back));
     Object& gacha = screenBox(scene, ui.root, ui.layout, "GachaContainer", "BOXES", {640.f, 460.f}, {680.f, 700.f}, back);
     Button& open = menuButton(scene, gacha.transform(), "OpenBoxButton", "OPEN A BOX", kGold, [] {}, 24);
     place(open.object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {260.f, 64.f});
     if (Text* t = open.object().getComponentInChildren<Text>()) t->color = {0.1f, 0.08f, 0.05f, 1.f};
     menu.gachaOpenButton = open.object().getComponent<Image>()->handle<Image>();
-    menu.gachaContainer = gacha.handle();
+    menu.gachaContainer = screenOf(gacha);
     Object& outfit = screenBox(scene, ui.root, ui.layout, "OutfitContainer", "OUTFITS", {420.f, 520.f}, {680.f, 360.f}, back);
     Text& gems = bodyText(scene, outfit.transform(), "OutfitGems", "0");
     menu.otGemsValue = gems.handle<Text>();
+    menu.outfitContainer = screenOf(outfit);
     const auto closeDaily = menuCall(h, &MainMenu::OpenDailyContainer, false);
-    menu.dailyContainer = screenBox(scene, ui.root, ui.layout, "DailyContainer", "DAILY REWARD", {560.f, 400.f}, {680.f, 600.f}, closeDaily).handle();
+    menu.dailyContainer = screenOf(screenBox(scene, ui.root, ui.layout, "DailyContainer", "DAILY REWARD", {560.f, 400.f}, {680.f, 600.f}, closeDaily));
     Object& rank = screenBox(scene, ui.root, ui.layout, "RankContainer", "RANKING", {640.f, 500.f}, {680.f, 800.f},
                              menuCall(h, &MainMenu::OpenRankContainer, false));
     menu.statsText = bodyText(scene, rank.transform(), "StatsText", "", 20).handle<Text>();
-    menu.rankContainer = rank.handle();
-    menu.eventContainer = screenBox(scene, ui.root, ui.layout, "EventContainer", "EVENTS", {640.f, 500.f}, {680.f, 800.f},
-                                    menuCall(h, &MainMenu::OpenEventContainer, false))
-                              .handle();
+    menu.rankContainer = screenOf(rank);
+    menu.eventContainer = screenOf(screenBox(scene, ui.root, ui.layout, "EventContainer", "EVENTS", {640.f, 500.f}, {680.f, 800.f},
+                                             menuCall(h, &MainMenu::OpenEventContainer, false)));
     Object& login = screenBox(scene, ui.root, ui.layout, "LoginContainer", "LINK YOUR ACCOUNT", {560.f, 400.f}, {680.f, 520.f},
                               menuCall(h, &MainMenu::OpenLoginContainer, false));
     bodyText(scene, login.transform(), "LoginText", "Link this device's account to an e-mail to keep your progress.");
-    menu.loginContainer = login.handle();
+    menu.loginContainer = screenOf(login);
 }
 
 }  // namespace
@@ -543,22 +551,9 @@ void MainMenuScene::build(Scene& scene) {
     auto& player = music.addComponent<MusicPlayer>();
     if (clips)
         for (AudioClipPtr& clip : clips->variants("music")) player.musics.push_back(std::move(clip));
-    Object& sounds = scene.createObject("InterfaceSounds");
-    auto& clickSource = sounds.addComponent<AudioSource>();
-    clickSource.playOnAwake = false;
-    clickSource.spatialBlend = 0.f;
-    auto& au = sounds.addComponent<AUController>();
-    au.audioEff = clickSource.handle<AudioSource>();
-    if (clips)
-        for (const char* name : {"ui_click", "ui_box_open"})
-            if (clips->contains(name)) au.audioClipResource.push_back(clips->get(name));
+    IntroScene::addSoundPlayer(scene);
 
-    Object& canvasObj = scene.createObject("MenuUI");
-    auto& canvas = canvasObj.addComponent<Canvas>();
-    canvas.scaling.mode = CanvasScaleMode::ScaleWithScreenSize;
-    canvas.scaling.referenceResolution = {1280.f, 720.f};
-    canvas.scaling.matchWidthOrHeight = 0.5f;
-    place(canvasObj, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    Object& canvasObj = accountui::screenCanvas(scene, "MenuUI");
     auto& layout = canvasObj.addComponent<MenuLayout>();
     auto& choose = canvasObj.addComponent<LevelChoose>();
     Ui ui{scene, menu, menu.handle<MainMenu>(), layout, canvasObj.transform()};

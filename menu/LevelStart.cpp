@@ -11,6 +11,7 @@
 #include "engine/services/Advertising.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "menu/MainMenu.h"
 #include "net/RoomClient.h"
 
@@ -139,6 +140,10 @@ void LevelStart::prepareButtons() {
             b->colors.normalColor = passedColor;
         }
         if (god) b->setInteractable(true);
+        // The button's status line, when it has one: the best result, open or locked.
+        if (Transform* line = b->transform().find("Status"))
+            if (auto* status = line->object().getComponent<Text>())
+                status->text = locResult[i] >= 1 ? "BEST " + std::to_string(locResult[i]) : b->interactable() ? "OPEN" : "LOCKED";
     }
 }
 

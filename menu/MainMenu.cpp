@@ -10,6 +10,7 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -167,7 +168,11 @@ void MainMenu::start() {
                 m->show(m->loginContainer, false);
             }
         });
-        login->GetVirtualCurrencies();
+        // Started straight in the menu (no intro), nobody is logged in: nothing to ask for.
+        if (!login->loggedInBackendId.empty())
+            login->GetVirtualCurrencies();
+        else
+            logInfo("Menu: not logged in to the game backend; no balances");
     }
     show(LoginInMenu, atOnce == 0);
     const DataUser* record = login ? login->record() : nullptr;
@@ -220,10 +225,20 @@ void MainMenu::CharacterChangedPos(int32_t change) {
     if (figure && pose) figure->transform().setPositionAndRotation(pose->transform().position(), pose->transform().rotation());
 }
 
-void MainMenu::dimLogo() {
-    col_a = 0.1f;
-    if (Image* l = logo.get()) l->color = Color(col_r, col_g, col_b, col_a);
+void MainMenu::setLogoAlpha(float alpha) {
+    col_a = alpha;
+    Image* l = logo.get();
+    if (!l) return;
+    l->color = Color(col_r, col_g, col_b, col_a);
+    // The logo's lettering and backing fade with it.
+    if (logoAlphas_.empty())
+        for (Graphic* g : l->object().getComponentsInChildren<Graphic>(true))
+            if (g != l) logoAlphas_.emplace_back(g->handle<Graphic>(), g->color.a);
+    for (const auto& [g, a] : logoAlphas_)
+        if (Graphic* graphic = g.get()) graphic->color.a = a * col_a;
 }
+
+void MainMenu::dimLogo() { setLogoAlpha(0.1f); }
 
 void MainMenu::OpenMenuContainer() {
     playClick(engine());
@@ -232,8 +247,7 @@ void MainMenu::OpenMenuContainer() {
     for (const Handle<Object>* s : {&levelsContainer, &weaponsContainer, &gachaContainer, &outfitContainer, &dailyContainer,
                                     &rankContainer, &eventContainer, &SettingsWindow, &joinList})
         show(*s, false);
-    col_a = 1.f;
-    if (Image* l = logo.get()) l->color = Color(col_r, col_g, col_b, col_a);
+    setLogoAlpha(1.f);
     show(menucontainer, true);
     show(multiplayerIndy, true);
     show(singleIndy, true);
@@ -289,30 +303,19 @@ void MainMenu::OpenOutfitContainer() {
     show(outfitContainer, true);
 }
 
-void MainMenu::OpenDailyContainer(bool open) {
+void MainMenu::popup(const Handle<Object>& screen, bool open) {
     playClick(engine());
-    show(dailyContainer, open);
+    show(screen, open);
 }
 
-void MainMenu::OpenLoginContainer(bool open) {
-    playClick(engine());
-    show(loginContainer, open);
-}
-
-void MainMenu::OpenRateContainer(bool open) {
-    playClick(engine());
-    show(rateContainer, open);
-}
+void MainMenu::OpenDailyContainer(bool open) { popup(dailyContainer, open); }
+void MainMenu::OpenLoginContainer(bool open) { popup(loginContainer, open); }
+void MainMenu::OpenRateContainer(bool open) { popup(rateContainer, open); }
+void MainMenu::OpenEventContainer(bool open) { popup(eventContainer, open); }
 
 void MainMenu::OpenRankContainer(bool open) {
-    playClick(engine());
-    show(rankContainer, open);
+    popup(rankContainer, open);
     if (LoginData* login = LoginData::instance(engine()); login && open) login->RequestLeaderboardActive();
-}
-
-void MainMenu::OpenEventContainer(bool open) {
-    playClick(engine());
-    show(eventContainer, open);
 }
 
 // ---- settings -----------------------------------------------------------------------------------

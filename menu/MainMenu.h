@@ -19,11 +19,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zs {
 
 class AudioSource;
+class Graphic;
 class Image;
 class MenuCharacter;
 class Object;
@@ -132,9 +134,14 @@ private:
     PrefStore* prefs() const;
     void setGodMode(bool on, bool announce);
     void dimLogo();
+    void setLogoAlpha(float alpha);
     void show(const Handle<Object>& screen, bool on);
+    /// Shows or hides a popup screen with the click.
+    void popup(const Handle<Object>& screen, bool open);
     Routine godWatcher();
     int listener_ = 0;
+    /// The logo's inner graphics and their own alphas.
+    std::vector<std::pair<Handle<Graphic>, float>> logoAlphas_;
 };
 
 }  // namespace zs

@@ -226,6 +226,7 @@ TEST(MainMenu, StartsALevelAloneWhileTheBackendIsDown) {
     LogCapture log;
     // Nothing listens on port 1: every backend request fails.
     MenuGame g({}, "http://127.0.0.1:1");
+    g.game.login().LoginAsGuest();
     ASSERT_TRUE(g.game.runUntil([&] { return g.game.login().panelShown(); }, 20)) << "the failure is shown";
     ASSERT_TRUE(g.call("PlayButton", "Press"));
     g.game.engine.runFrames(2);
@@ -239,6 +240,29 @@ TEST(MainMenu, StartsALevelAloneWhileTheBackendIsDown) {
     EXPECT_TRUE(g.game.engine.service<RoomClient>()->offlineMode());
     EXPECT_TRUE(log.contains("Offline mode: True"));
     ASSERT_TRUE(g.game.runUntil([&] { return log.contains("Local Player Joined, mode: offline"); }, 30));
+}
+
+TEST(MainMenu, RateMeOpensTheStorePageAndRefusesAddressesThatAreNotPlain) {
+    LogCapture log;
+    MenuGame g;
+    const auto desktop = MainMenu::storeOpener();
+    std::vector<std::string> opened;
+    MainMenu::storeOpener() = [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
+    ASSERT_TRUE(g.call("RateButton", "Press"));
+    ASSERT_TRUE(g.call("RateNowButton", "Press"));
+    ASSERT_TRUE(g.call("RateButton", "Press"));
+    ASSERT_TRUE(g.call("NotNowButton", "Press"));
+    MainMenu::storeOpener() = desktop;
+    EXPECT_EQ(opened, (std::vector<std::string>{g.menu().storePage()}));
+    EXPECT_EQ(g.menu().storePage().rfind("https://", 0), 0u);
+    EXPECT_TRUE(log.contains("TIDAK UNTUK SAAT INI"));
+    EXPECT_FALSE(g.menu().rateContainer.get()->activeSelf());
+    // The desktop opener runs no shell, and takes nothing but a plain https address.
+    for (const char* bad : {"http://example.com/app", "https://example.com/a b", "https://x/$(reboot)", "https://x/`id`"})
+        EXPECT_FALSE(desktop(bad)) << bad;
 }
 
 TEST(RoomListing, RowTextAndTabs) {
