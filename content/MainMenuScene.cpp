@@ -32,6 +32,7 @@
 #include "menu/MenuCharacter.h"
 #include "menu/MenuLayout.h"
 #include "menu/MenuModule.h"
+#include "menu/MenuTextField.h"
 #include "menu/RoomListing.h"
 
 #include <functional>
@@ -498,9 +499,37 @@ void buildPrompts(Ui& ui) {
     menu.rankContainer = screenOf(rank);
     menu.eventContainer = screenOf(screenBox(scene, ui.root, ui.layout, "EventContainer", "EVENTS", {640.f, 500.f}, {680.f, 800.f},
                                              menuCall(h, &MainMenu::OpenEventContainer, false)));
-    Object& login = screenBox(scene, ui.root, ui.layout, "LoginContainer", "LINK YOUR ACCOUNT", {560.f, 400.f}, {680.f, 520.f},
+    Object& login = screenBox(scene, ui.root, ui.layout, "LoginContainer", "LINK YOUR ACCOUNT", {560.f, 440.f}, {680.f, 520.f},
                               menuCall(h, &MainMenu::OpenLoginContainer, false));
-    bodyText(scene, login.transform(), "LoginText", "Link this device's account to an e-mail to keep your progress.");
+    Text& why = label(scene, login.transform(), "LoginText", "Keep your progress: link this account to an e-mail.", 20,
+                      TextAnchor::MiddleCenter, FontStyle::Normal, kMuted);
+    place(why.object(), {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, -62.f}, {-30.f, 30.f});
+    struct FieldDef {
+        const char* name;
+        const char* placeholder;
+        bool secret;
+        Handle<MenuTextField>* into;
+    };
+    const FieldDef fields[] = {{"UserNameField", "user name (up to 9 letters)", false, &menu.loginUser},
+                               {"EmailField", "e-mail", false, &menu.loginMail},
+                               {"PasswordField", "password (6 or more)", true, &menu.loginPassword}};
+    float y = -104.f;
+    for (const FieldDef& f : fields) {
+        Object& box = panel(scene, &login.transform(), f.name, {0.05f, 0.05f, 0.06f, 1.f});
+        place(box, {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, y}, {-60.f, 50.f});
+        auto& select = box.addComponent<Button>();
+        select.colors.highlightedColor = {1.6f, 1.6f, 1.6f, 1.f};
+        Text& shown = label(scene, box.transform(), "Value", f.placeholder, 22, TextAnchor::MiddleLeft);
+        place(shown.object(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {12.f, 0.f}, {-24.f, 0.f});
+        auto& field = box.addComponent<MenuTextField>();
+        field.placeholder = f.placeholder;
+        field.secret = f.secret;
+        field.display = shown.handle<Text>();
+        *f.into = field.handle<MenuTextField>();
+        y -= 62.f;
+    }
+    Button& link = menuButton(scene, login.transform(), "LinkButton", "LINK", kOnline, menuCall(h, &MainMenu::loginEmail), 22);
+    place(link.object(), {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 80.f}, {200.f, 52.f});
     menu.loginContainer = screenOf(login);
 }
 

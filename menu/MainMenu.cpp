@@ -17,6 +17,7 @@
 #include "hud/AUController.h"
 #include "menu/LevelStart.h"
 #include "menu/MenuCharacter.h"
+#include "menu/MenuTextField.h"
 #include "net/RoomClient.h"
 
 #include <spawn.h>
@@ -97,7 +98,8 @@ void MainMenu::describe(TypeBuilder<MainMenu>& t) {
         .invokable("rateMeClick", &MainMenu::rateMeClick)
         .invokable("noRateClick", &MainMenu::noRateClick)
         .invokable("godModeEnabler", &MainMenu::godModeEnabler)
-        .invokable("UpdateDataBackend", &MainMenu::UpdateDataBackend);
+        .invokable("UpdateDataBackend", &MainMenu::UpdateDataBackend)
+        .invokable("loginEmail", &MainMenu::loginEmail);
 }
 
 PrefStore* MainMenu::prefs() const { return engine().service<PrefStore>(); }
@@ -483,6 +485,16 @@ void MainMenu::UpdateDataBackend() {
     if (Object* figure = characterPlayer.get())
         if (auto* character = figure->getComponentInChildren<MenuCharacter>(true))
             character->dress(record->CurrentSkins, record->CurrentColors);
+}
+
+void MainMenu::loginEmail() {
+    LoginData* login = LoginData::instance(engine());
+    if (!login) {
+        logError("No account to link an e-mail to");
+        return;
+    }
+    const auto field = [](const Handle<MenuTextField>& f) { return f.get() ? f.get()->text : std::string(); };
+    login->loginEmail(field(loginUser), field(loginMail), field(loginPassword));
 }
 
 }  // namespace zs

@@ -28,6 +28,7 @@ class AudioSource;
 class Graphic;
 class Image;
 class MenuCharacter;
+class MenuTextField;
 class Object;
 class PrefStore;
 class Text;
@@ -83,6 +84,8 @@ public:
     // ---- profile texts --------------------------------------------------------------------------
     Handle<Text> nameText, expText, ticketText, statsText, flagText;
     Handle<Image> expBar;
+    // ---- the e-mail link form -------------------------------------------------------------------
+    Handle<MenuTextField> loginUser, loginMail, loginPassword;
 
     int32_t atOnce = 0;
     float resolGain = 1.f;
@@ -124,6 +127,8 @@ public:
     void noRateClick();
     void godModeEnabler();
     void UpdateDataBackend();
+    /// The e-mail form's link button: the account checks the three fields and links.
+    void loginEmail();
 
     /// The store page the rate prompt opens.
     std::string storePage() const;

@@ -6,6 +6,7 @@
 #include "menu/MainMenu.h"
 #include "menu/MenuCharacter.h"
 #include "menu/MenuLayout.h"
+#include "menu/MenuTextField.h"
 #include "menu/RoomListing.h"
 
 namespace zs {
@@ -17,6 +18,7 @@ void registerMenuTypes() {
     TypeRegistry::registerType<RoomListing>("RoomListing");
     TypeRegistry::registerType<MenuCharacter>("MenuCharacter");
     TypeRegistry::registerType<MenuLayout>("MenuLayout");
+    TypeRegistry::registerType<MenuTextField>("MenuTextField");
 }
 
 }  // namespace zs

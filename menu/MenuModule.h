@@ -3,8 +3,8 @@
 
 namespace zs {
 
-/// Registers MainMenu, LevelChoose, LevelStart, RoomListing, MenuCharacter and MenuLayout
-/// (idempotent).
+/// Registers MainMenu, LevelChoose, LevelStart, RoomListing, MenuCharacter, MenuLayout and
+/// MenuTextField (idempotent).
 void registerMenuTypes();
 
 }  // namespace zs

@@ -2,17 +2,20 @@
 // results, booking a level result once, god mode by taps and by the debug chord, a level
 // started alone while the backend is down, and rooms made by one game listed and joined by
 // a second on a real zs-roomd.
+#include "account/LoginData.h"
 #include "data/PrefKeys.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TypeRegistry.h"
+#include "engine/services/SimulatedAdvertising.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "menu/LevelStart.h"
 #include "menu/MainMenu.h"
 #include "menu/MenuCharacter.h"
+#include "menu/MenuTextField.h"
 #include "menu/RoomListing.h"
 #include "net/RoomClient.h"
 #include "tests/account/AccountGame.h"
@@ -23,6 +26,7 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -223,23 +227,39 @@ TEST(MainMenu, GodModeByTapsAndTheDebugChordClearsTheStore) {
 }
 
 TEST(MainMenu, StartsALevelAloneWhileTheBackendIsDown) {
-    LogCapture log;
-    // Nothing listens on port 1: every backend request fails.
-    MenuGame g({}, "http://127.0.0.1:1");
-    g.game.login().LoginAsGuest();
-    ASSERT_TRUE(g.game.runUntil([&] { return g.game.login().panelShown(); }, 20)) << "the failure is shown";
-    ASSERT_TRUE(g.call("PlayButton", "Press"));
-    g.game.engine.runFrames(2);
-    ASSERT_TRUE(g.call(std::string(kMap) + "_Sector1", "Press"));
-    EXPECT_EQ(keys::locationName.read(g.prefs()), kMap);
-    EXPECT_EQ(keys::locationNum.read(g.prefs()), 0);
-    Object* loading = g.game.engine.find("LoadingScreen");
-    ASSERT_TRUE(loading);
-    EXPECT_TRUE(loading->activeSelf());
-    ASSERT_TRUE(g.game.runUntil([&] { return g.game.activeScene() == kMap; }, 60));
-    EXPECT_TRUE(g.game.engine.service<RoomClient>()->offlineMode());
-    EXPECT_TRUE(log.contains("Offline mode: True"));
-    ASSERT_TRUE(g.game.runUntil([&] { return log.contains("Local Player Joined, mode: offline"); }, 30));
+    // With an advertising provider the interstitial comes first and the launch follows it.
+    for (bool withAds : {false, true}) {
+        SCOPED_TRACE(withAds ? "with an advert" : "no advert");
+        LogCapture log;
+        // Nothing listens on port 1: every backend request fails.
+        MenuGame g({}, "http://127.0.0.1:1");
+        SimulatedAdvertising* ads = nullptr;
+        if (withAds) {
+            auto provider = std::make_unique<SimulatedAdvertising>();
+            ads = provider.get();
+            g.game.engine.setService<Advertising>(std::move(provider));
+        }
+        g.game.login().LoginAsGuest();
+        ASSERT_TRUE(g.game.runUntil([&] { return g.game.login().panelShown(); }, 20)) << "the failure is shown";
+        ASSERT_TRUE(g.call("PlayButton", "Press"));
+        g.game.engine.runFrames(2);
+        ASSERT_TRUE(g.call(std::string(kMap) + "_Sector1", "Press"));
+        EXPECT_EQ(keys::locationName.read(g.prefs()), kMap);
+        EXPECT_EQ(keys::locationNum.read(g.prefs()), 0);
+        Object* loading = g.game.engine.find("LoadingScreen");
+        ASSERT_TRUE(loading);
+        EXPECT_TRUE(loading->activeSelf());
+        if (ads) {
+            g.game.engine.runFrames(60);
+            EXPECT_EQ(g.game.activeScene(), kMenu) << "the level waits for the advert";
+            ads->update(1.f);
+        }
+        ASSERT_TRUE(g.game.runUntil([&] { return g.game.activeScene() == kMap; }, 60));
+        EXPECT_EQ(log.contains("StartAfterAds"), withAds);
+        EXPECT_TRUE(g.game.engine.service<RoomClient>()->offlineMode());
+        EXPECT_TRUE(log.contains("Offline mode: True"));
+        ASSERT_TRUE(g.game.runUntil([&] { return log.contains("Local Player Joined, mode: offline"); }, 30));
+    }
 }
 
 TEST(MainMenu, RateMeOpensTheStorePageAndRefusesAddressesThatAreNotPlain) {
@@ -263,6 +283,42 @@ TEST(MainMenu, RateMeOpensTheStorePageAndRefusesAddressesThatAreNotPlain) {
     // The desktop opener runs no shell, and takes nothing but a plain https address.
     for (const char* bad : {"http://example.com/app", "https://example.com/a b", "https://x/$(reboot)", "https://x/`id`"})
         EXPECT_FALSE(desktop(bad)) << bad;
+}
+
+TEST(MainMenu, TheEmailFormTakesTypedTextAndHandsItToTheAccount) {
+    MenuGame g;
+    Engine& e = g.game.engine;
+    ASSERT_TRUE(g.call("LinkEmailButton", "Press"));
+    ASSERT_TRUE(g.call("UserNameField", "Focus"));
+    // Each key pressed for one frame, as a player types; Shift makes capitals and "@".
+    const auto type = [&](const std::string& key, bool shift = false) {
+        e.input().setKey("left shift", shift);
+        e.input().setKey(key, true);
+        e.runFrames(1);
+        e.input().setKey(key, false);
+        e.input().setKey("left shift", false);
+        e.runFrames(1);
+    };
+    for (const char* key : {"b", "o", "b", "x", "backspace", "-", "7"}) type(key);
+    type("b", true);
+    auto* user = g.game.engine.find("UserNameField")->getComponent<MenuTextField>();
+    EXPECT_EQ(user->text, "bob-7B");
+    ASSERT_TRUE(g.call("EmailField", "Focus"));
+    EXPECT_FALSE(user->focused());
+    for (const char* key : {"a", "2"}) type(key, std::string(key) == "2");
+    EXPECT_EQ(g.game.engine.find("EmailField")->getComponent<MenuTextField>()->text, "a@");
+
+    // The account checks the fields in order: the password is missing.
+    ASSERT_TRUE(g.call("LinkButton", "Press"));
+    EXPECT_TRUE(g.game.login().panelShown());
+    EXPECT_EQ(g.game.login().InfoTxT(), LoginData::kPasswordMessage);
+    ASSERT_TRUE(g.call("PasswordField", "SetText", Value(std::string("secret1"))));
+    Text* shown = g.game.engine.find("PasswordField")->getComponentInChildren<Text>();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text.find("secret"), std::string::npos) << "the password shows as stars";
+    ASSERT_TRUE(g.call("UserNameField", "SetText", Value(std::string("TenLetters"))));
+    ASSERT_TRUE(g.call("LinkButton", "Press"));
+    EXPECT_EQ(g.game.login().InfoTxT(), LoginData::kUserNameMessage);
 }
 
 TEST(RoomListing, RowTextAndTabs) {
