@@ -12,6 +12,7 @@
 #include "engine/services/SimulatedAdvertising.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "menu/LevelChoose.h"
 #include "menu/LevelStart.h"
 #include "menu/MainMenu.h"
 #include "menu/MenuCharacter.h"
@@ -129,6 +130,12 @@ TEST(LevelStart, SectorButtonsFollowTheStoredResults) {
         g.game.engine.runFrames(2);
         auto* panel = g.game.engine.find(std::string("MapPanel_") + kMap);
         ASSERT_TRUE(panel && panel->activeInHierarchy());
+        // A panel for every installed map, none for a missing one.
+        size_t installed = 0;
+        for (const char* map : {"map1", "map2", "map3", kMap}) installed += g.game.engine.scenes().has(map) ? 1 : 0;
+        auto* choose = g.game.engine.findObjectOfType<LevelChoose>();
+        ASSERT_TRUE(choose);
+        EXPECT_EQ(choose->maps.size(), installed);
         for (size_t i = 0; i < 3; ++i) {
             Button* b = g.button(std::string(kMap) + "_Sector" + std::to_string(i + 1));
             ASSERT_TRUE(b);
@@ -137,6 +144,33 @@ TEST(LevelStart, SectorButtonsFollowTheStoredResults) {
             EXPECT_EQ(b->colors.normalColor.r == passed.r && b->colors.normalColor.a == passed.a, c.coloured[i]) << "sector " << i;
         }
         EXPECT_EQ(keys::result(kMap).read(g.prefs()), c.textAfter);
+    }
+}
+
+TEST(LevelStart, TheFirstLevelOfANewPlayerIsTheTutorial) {
+    TempDir data;
+    AccountGame game(data.path(), "embedded");
+    ASSERT_TRUE(game.loginToMenu());
+    ASSERT_TRUE(game.login().record());
+    ASSERT_EQ(game.login().record()->TutorialGuide, 0);
+    MainMenu::shared(game.engine).godMode = true;  // every sector open
+    Object* play = game.engine.find("PlayButton");
+    ASSERT_TRUE(play && TypeRegistry::callOperation(*play, "Press", {}));
+    game.engine.runFrames(2);
+    Object* third = game.engine.find(std::string(kMap) + "_Sector3");
+    ASSERT_TRUE(third && TypeRegistry::callOperation(*third, "Press", {}));
+    ASSERT_TRUE(game.runUntil([&] { return game.activeScene() != kMenu; }, 60));
+    PrefStore& prefs = *game.engine.service<PrefStore>();
+    if (game.engine.scenes().has(LevelStart::kTutorialMap)) {
+        EXPECT_EQ(game.activeScene(), LevelStart::kTutorialMap);
+        EXPECT_EQ(keys::locationName.read(prefs), LevelStart::kTutorialMap);
+        EXPECT_EQ(keys::locationNum.read(prefs), LevelStart::kTutorialLastSector);
+        EXPECT_EQ(game.login().record()->TutorialGuide, 1);
+    } else {
+        // Without the tutorial installed the chosen sector plays, and stays owed.
+        EXPECT_EQ(game.activeScene(), kMap);
+        EXPECT_EQ(keys::locationNum.read(prefs), 2);
+        EXPECT_EQ(game.login().record()->TutorialGuide, 0);
     }
 }
 
