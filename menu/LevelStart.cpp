@@ -149,6 +149,9 @@ void LevelStart::prepareButtons() {
 
 void LevelStart::StartLocation(int32_t num) {
     MainMenu::playClick(engine());
+    // One launch per visit of the menu: a second press while it runs would make a second room.
+    if (started_) return;
+    started_ = true;
     if (PrefStore* prefs = engine().service<PrefStore>()) {
         keys::locationName.write(*prefs, mapName);
         keys::locationNum.write(*prefs, num);

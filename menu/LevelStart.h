@@ -80,6 +80,7 @@ private:
     void startLoading(const std::string& scene);
     /// A launch is under way: only then do the room callbacks create a room.
     bool launching_ = false;
+    bool started_ = false;
 };
 
 }  // namespace zs

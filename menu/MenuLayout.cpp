@@ -29,8 +29,8 @@ void MenuLayout::apply(bool portrait) {
         r->anchorMin = p.anchorMin;
         r->anchorMax = p.anchorMax;
         r->pivot = p.pivot;
-        r->anchoredPosition = p.position;
-        r->sizeDelta = p.size;
+        r->anchoredPosition = p.anchoredPosition;
+        r->sizeDelta = p.sizeDelta;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeBuilder.h"
+#include "engine/ui/RectLayout.h"
 
 #include <vector>
 
@@ -16,13 +17,8 @@ class RectTransform;
 
 class MenuLayout : public Component {
 public:
-    struct Placement {
-        Vec2 anchorMin{0.5f, 0.5f};
-        Vec2 anchorMax{0.5f, 0.5f};
-        Vec2 pivot{0.5f, 0.5f};
-        Vec2 position{0.f, 0.f};
-        Vec2 size{100.f, 100.f};
-    };
+    /// Anchors, pivot, anchored position and size of one placement.
+    using Placement = RectLayout;
     struct Entry {
         Handle<RectTransform> rect;
         Placement landscape;
