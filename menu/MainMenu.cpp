@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
@@ -35,8 +36,8 @@ namespace {
 constexpr std::array<float, 3> kResolGains = {1.f, 0.75f, 0.5f};
 
 // The desktop's opener, started without a shell so the address is one argument and nothing
-// in it is interpreted. The child is reaped by a detached grandchild-free wait: xdg-open
-// returns at once after handing the address to the browser.
+// in it is interpreted. Some openers wait for the browser, so a thread of its own reaps it and
+// the menu goes on.
 bool openWithDesktop(const std::string& url) {
     if (url.rfind("https://", 0) != 0 || url.find_first_of(" \t\r\n\"'`$\\") != std::string::npos) {
         logError("Store page \"", url, "\" is not a plain https address; not opened");
@@ -53,9 +54,11 @@ bool openWithDesktop(const std::string& url) {
         logError("Cannot start xdg-open for the store page");
         return false;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
 }
 
 }  // namespace
