@@ -209,8 +209,10 @@ TEST_P(LoginFlowTest, CurrenciesAndTheKillLeaderboard) {
     }
 }
 
-TEST_P(LoginFlowTest, ADamagedStoredRecordIsShownAsAnErrorAndLeftAsItIs) {
-    if (GetParam() != BackendKind::Process) GTEST_SKIP() << "the record is damaged from outside, through the zs-backend";
+// The record is damaged from outside, through the zs-backend, so only a zs-backend serves here.
+class ServerLoginFlowTest : public LoginFlowTest {};
+
+TEST_P(ServerLoginFlowTest, ADamagedStoredRecordIsShownAsAnErrorAndLeftAsItIs) {
     {
         auto game = start("desk");
         ASSERT_TRUE(game->loginToMenu());
@@ -236,8 +238,12 @@ TEST_P(LoginFlowTest, ADamagedStoredRecordIsShownAsAnErrorAndLeftAsItIs) {
     EXPECT_EQ(stored["data"]["PlayerData"]["value"], damaged) << "the stored record is not overwritten";
 }
 
+std::string backendName(const ::testing::TestParamInfo<BackendKind>& info) {
+    return info.param == BackendKind::Embedded ? "Embedded" : "Process";
+}
 INSTANTIATE_TEST_SUITE_P(Backends, LoginFlowTest, ::testing::Values(BackendKind::Embedded, BackendKind::Process),
-                         [](const auto& info) { return info.param == BackendKind::Embedded ? "Embedded" : "Process"; });
+                         backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ServerLoginFlowTest, ::testing::Values(BackendKind::Process), backendName);
 
 TEST(LoginFlow, ABackendThatIsDownShowsItsErrorAndTheMenuStillComes) {
     TempDir dir;
