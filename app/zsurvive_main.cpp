@@ -1,4 +1,5 @@
 // Entry point of zsurvive: picks the platform, lists the game modules, runs the loop.
+#include "account/LoginData.h"
 #include "content/ContentModule.h"
 #include "content/LevelScene.h"
 #include "engine/app/App.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
         // Levels keep their navigation meshes next to the player's other files.
         zs::LevelScene::setNavCacheFolder(engine, (dataFolder(options) / "navmesh").string());
     });
-    // With a window and no scene asked for, play the first level's first sector.
+    // With a window and no scene asked for, start in the intro (login, then the menu).
     auto given = [&](const char* option) {
         const size_t n = std::strlen(option);
         for (int i = 1; i < argc; ++i)
@@ -57,14 +58,12 @@ int main(int argc, char** argv) {
     };
     if (!given("--scene") && !given("--headless")) {
         args.push_back("--scene");
-        args.push_back("map_template");
-        if (!given("--sector")) {
-            args.push_back("--sector");
-            args.push_back("0");
-        }
+        args.push_back("intro");
     }
     // After the content: the level scenes and templates exist, and the location keys are set
     // before the start scene loads.
     modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) { zs::installSession(engine, options); });
+    // The account lives across every scene; the intro logs it in, the menu and the HUD use it.
+    modules.push_back([](zs::Engine& engine, const zs::AppOptions& options) { zs::installAccount(engine, options); });
     return zs::runApp(static_cast<int>(args.size()), args.data(), modules);
 }

@@ -9,8 +9,10 @@
 #include "content/ExplosiveTemplates.h"
 #include "content/HumanoidBuilder.h"
 #include "content/HumanoidRig.h"
+#include "content/IntroScene.h"
 #include "content/LevelAtmosphere.h"
 #include "content/LoopWalker.h"
+#include "content/MainMenuScene.h"
 #include "content/MapTemplateScene.h"
 #include "content/OnePieceSkin.h"
 #include "content/OrbitCameraController.h"
@@ -83,6 +85,8 @@ void registerContent(Engine& engine) {
     DemoScene::registerScene(engine);
     MapTemplateScene::registerScene(engine);
     CampaignScenes::registerScenes(engine);
+    IntroScene::registerScene(engine);
+    MainMenuScene::registerScene(engine);
 }
 
 }  // namespace zs

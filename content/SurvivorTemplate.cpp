@@ -35,6 +35,7 @@
 #include "player/ZPlayerInput.h"
 #include "zombies/ZKickHandler.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,24 +156,14 @@ const std::vector<PieceDef> kOutfits[SurvivorTemplate::kOutfitCount] = {
 };
 
 void dress(Scene& scene, HumanoidRig& rig, PlayerMovement& pm) {
-    ContentLibrary& lib = ContentLibrary::of(scene.engine());
     SurvivorPalette& palette = scene.engine().shared<SurvivorPalette>();
     pm.otCharacters.assign(SurvivorTemplate::kOutfitCount, {});
     pm.otCharMat.assign(kGroupCount, {});
     for (int g = 0; g < kGroupCount; ++g)
         pm.otCharMat[g].outfitColors.assign(palette.groups[g].begin(), palette.groups[g].end());
-    for (int o = 0; o < SurvivorTemplate::kOutfitCount; ++o) {
-        for (const PieceDef& def : kOutfits[o]) {
-            Object* bone = rig.bone(def.bone);
-            if (!bone) continue;
-            const std::string key = "survivor/outfit/" + std::to_string(int(def.piece));
-            Object& piece = scene.createObject("Outfit" + std::to_string(o) + "_" + def.name, &bone->transform());
-            piece.addComponent<MeshRenderer>(lib.mesh(key, [&] { return buildPiece(def.piece); }), palette.groups[def.group][0]);
-            // Hidden until the outfit is chosen; outfit 0 is what a survivor wears meanwhile.
-            piece.setActive(o == 0);
-            pm.otCharacters[o].outfitPlayer.push_back(piece.handle());
-            pm.otCharMat[def.group].outfitChars.push_back(piece.handle());
-        }
+    for (const SurvivorTemplate::OutfitPiece& piece : SurvivorTemplate::hangOutfits(scene, rig)) {
+        pm.otCharacters[piece.outfit].outfitPlayer.push_back(piece.object->handle());
+        pm.otCharMat[piece.group].outfitChars.push_back(piece.object->handle());
     }
 }
 
@@ -458,6 +449,30 @@ void SurvivorTemplate::registerTemplates(Engine& engine) {
     t.add(std::string(kPlayer), [](Scene& s) -> Object& { return build(s, Look::Player); });
     t.add(std::string(kBotMale), [](Scene& s) -> Object& { return build(s, Look::BotMale); });
     t.add(std::string(kBotFemale), [](Scene& s) -> Object& { return build(s, Look::BotFemale); });
+}
+
+std::vector<SurvivorTemplate::OutfitPiece> SurvivorTemplate::hangOutfits(Scene& scene, HumanoidRig& rig) {
+    ContentLibrary& lib = ContentLibrary::of(scene.engine());
+    SurvivorPalette& palette = scene.engine().shared<SurvivorPalette>();
+    std::vector<OutfitPiece> out;
+    for (int o = 0; o < kOutfitCount; ++o) {
+        for (const PieceDef& def : kOutfits[o]) {
+            Object* bone = rig.bone(def.bone);
+            if (!bone) continue;
+            const std::string key = "survivor/outfit/" + std::to_string(int(def.piece));
+            Object& piece = scene.createObject("Outfit" + std::to_string(o) + "_" + def.name, &bone->transform());
+            piece.addComponent<MeshRenderer>(lib.mesh(key, [&] { return buildPiece(def.piece); }), palette.groups[def.group][0]);
+            // Hidden until the outfit is chosen; outfit 0 is what a survivor wears meanwhile.
+            piece.setActive(o == 0);
+            out.push_back({&piece, o, def.group});
+        }
+    }
+    return out;
+}
+
+const std::vector<MaterialPtr>& SurvivorTemplate::outfitColours(Engine& engine, int group) {
+    SurvivorPalette& palette = engine.shared<SurvivorPalette>();
+    return palette.groups[std::clamp(group, 0, kOutfitGroupCount - 1)];
 }
 
 }  // namespace zs

@@ -8,12 +8,16 @@
 // hidden until RPC_SetSkin picks one.
 #pragma once
 
+#include "engine/render/Material.h"
+
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace zs {
 
 class Engine;
+class HumanoidRig;
 class Object;
 class Scene;
 
@@ -29,6 +33,19 @@ public:
         "SURVIVOR", "RANGER", "SOLDIER", "BIKER", "DOCTOR", "HUNTER", "SWAT", "COMMANDO"};
 
     enum class Look { Player, BotMale, BotFemale };
+
+    /// Colour groups of the outfit pieces: 0 cloth, 1 headwear, 2 gear.
+    static constexpr int kOutfitGroupCount = 3;
+    struct OutfitPiece {
+        Object* object;
+        int outfit;
+        int group;
+    };
+    /// Hangs the pieces of the eight outfits on `rig`'s bones in colour 0 of their group (outfit
+    /// 0 shown, the others hidden); the menu's figure wears them too.
+    static std::vector<OutfitPiece> hangOutfits(Scene& scene, HumanoidRig& rig);
+    /// The materials of colour group `group`, by colour number.
+    static const std::vector<MaterialPtr>& outfitColours(Engine& engine, int group);
 
     /// Builds one survivor at the origin of `scene` and returns its root.
     static Object& build(Scene& scene, Look look);

@@ -12,7 +12,6 @@
 #include "net/RoomClient.h"
 #include "session/DirectLaunch.h"
 #include "session/LevelManager.h"
-#include "session/MenuPlaceholder.h"
 #include "session/PlayerSpawn.h"
 
 #include <charconv>
@@ -44,7 +43,6 @@ void registerSessionTypes() {
     registerNetTypes();
     TypeRegistry::registerType<LevelManager>("LevelManager");
     TypeRegistry::registerType<PlayerSpawn>("PlayerSpawn");
-    TypeRegistry::registerType<MenuPlaceholder>("MenuPlaceholder");
 }
 
 void installSession(Engine& engine, const AppOptions& options) {
@@ -67,8 +65,6 @@ void installSession(Engine& engine, const AppOptions& options) {
             logWarning("No preference store: --sector ", *options.sector, " is not passed to the level");
         }
     }
-
-    MenuPlaceholder::registerScene(engine);
 
     RoomClient::Settings settings;
     DirectLaunch::Settings launch;

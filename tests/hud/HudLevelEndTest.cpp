@@ -11,7 +11,7 @@
 #include "hud/HUDProcessing.h"
 #include "hud/MusicPlayer.h"
 #include "player/ZPlayerInput.h"
-#include "session/MenuPlaceholder.h"
+#include "session/PlayerSpawn.h"
 #include "tests/zombies/MapLevel.h"
 #include "weapons/GunShootingBase.h"
 #include "zombies/ZombieManager.h"
@@ -42,7 +42,7 @@ protected:
     }
     bool inMenu() {
         const Scene* s = engine.scenes().activeScene();
-        return s && s->name() == MenuPlaceholder::kSceneName;
+        return s && s->name() == PlayerSpawn::kMenuScene;
     }
 };
 

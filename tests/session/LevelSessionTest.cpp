@@ -1,5 +1,6 @@
 // The level session on one game in the local room: preparing the sector, the offline spawn
 // exchange, the spawn signature, the goal when a player leaves, hiding the room and the exit.
+#include "content/MainMenuScene.h"
 #include "data/PrefKeys.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
@@ -9,11 +10,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/services/DeviceIdentity.h"
+#include "menu/MainMenu.h"
 #include "net/NetView.h"
 #include "net/RoomClient.h"
 #include "player/PlayerMovement.h"
 #include "session/LevelManager.h"
-#include "session/MenuPlaceholder.h"
 #include "session/PlayerSpawn.h"
 #include "session/SessionModule.h"
 #include "tests/session/support/SessionPeer.h"
@@ -40,7 +41,7 @@ struct OfflineGame {
     OfflineGame() {
         registerSessionTypes();
         peer.registerTestLevel();
-        MenuPlaceholder::registerScene(peer.engine);
+        MainMenuScene::registerScene(peer.engine);
         client.setOfflineMode(true);
     }
     void loadLevel() { ASSERT_TRUE(peer.engine.scenes().load("test_level")); }
@@ -276,26 +277,7 @@ TEST(PlayerSpawnExit, StoresTheResultAndLoadsTheMenuThreeSecondsLater) {
     ASSERT_TRUE(test::runUntil({&game.peer}, [&] { return !game.peer.engine.scenes().isLoading(); }));
     ASSERT_TRUE(game.peer.engine.scenes().activeScene());
     EXPECT_EQ(game.peer.engine.scenes().activeScene()->name(), "mainmenu_mob");
-    EXPECT_TRUE(game.peer.engine.findObjectOfType<MenuPlaceholder>());
-}
-
-TEST(MenuPlaceholder, ShowsTheResultAndEnterPlaysTheLevelAgainOffline) {
-    EXPECT_NE(MenuPlaceholder::caption(12).find("12"), std::string::npos);
-    EXPECT_NE(MenuPlaceholder::caption(0).find("Press Enter to play map_template"), std::string::npos);
-
-    OfflineGame game;
-    game.peer.engine.scenes().registerScene("map_template", [](Scene& s) {
-        // The real level's session is what matters here: the test level's builder stands in.
-        s.createObject("MapTemplateMarker");
-    });
-    ASSERT_TRUE(game.peer.engine.scenes().load("mainmenu_mob"));
-    game.peer.engine.input().setKey("return", true);
-    game.peer.engine.runFrames(1);
-    game.peer.engine.input().setKey("return", false);
-    ASSERT_TRUE(test::runUntil({&game.peer}, [&] { return game.peer.engine.find("MapTemplateMarker") != nullptr; }));
-    EXPECT_TRUE(game.client.offlineMode());
-    EXPECT_EQ(keys::locationName.read(game.peer.prefs), "map_template");
-    EXPECT_EQ(keys::locationNum.read(game.peer.prefs, -1), 0) << "a first run plays the first sector";
+    EXPECT_TRUE(game.peer.engine.findObjectOfType<MainMenu>());
 }
 
 }  // namespace
