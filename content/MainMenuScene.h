@@ -31,7 +31,7 @@ public:
         std::string_view title;
         int sectors;
     };
-    static constexpr std::array<MapEntry, 4> kMaps = {{{"map1", "OUTSKIRTS", 3},
+    static constexpr std::array<MapEntry, 4> kMaps = {{{"map1", "THE TOWN", 3},
                                                         {"map2", "THE VILLAGE", 3},
                                                         {"map3", "THE LAB ROAD", 3},
                                                         {"map_template", "TRAINING STREET", 3}}};

@@ -80,6 +80,10 @@ std::string LevelStart::withResult(std::string_view text, int32_t sector, int32_
     // A sector beyond the stored parts (the tutorial's second sector) extends the text.
     while (parts.size() <= static_cast<size_t>(sector)) parts.emplace_back("0");
     parts[static_cast<size_t>(sector)] = std::to_string(result);
+    // A text of one character reads as "no results yet" to the panel, which would start it
+    // again from zeros and lose this win (a single-digit win of sector 0 on a map whose panel
+    // never ran): a second part keeps it a results text.
+    if (parts.size() == 1 && parts[0].size() <= 1) parts.emplace_back("0");
     return joinParts(parts);
 }
 

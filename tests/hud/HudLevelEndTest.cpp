@@ -28,6 +28,8 @@ protected:
         return pm ? pm->getComponentInChildren<HUDProcessing>() : nullptr;
     }
     PrefStore& prefs() { return *engine.service<PrefStore>(); }
+    /// A device that has seen the menu before, so the menu that ends the level keeps its store.
+    void menuSeenBefore() { keys::Version.write(prefs(), keys::kSettingsVersion); }
     static bool shown(const Handle<Object>& o) { return o.get() && o.get()->activeSelf(); }
     static std::string text(const Handle<Text>& t) { return t.get() ? t.get()->text : "<none>"; }
     void press(const char* key) {
@@ -224,6 +226,7 @@ TEST_F(HudLevelEnd, StandingStillInTheRestrictedAreaEndsInTheFailWindowAndTheMen
     ASSERT_NE(h, nullptr);
     stopWaves();
     LogCapture log;
+    menuSeenBefore();
     seconds(5.5f);  // the zones count after the first five seconds
     standAt(scene().find("deadzone_West")->transform().position());
     seconds(2.5f);
@@ -249,13 +252,16 @@ TEST_F(HudLevelEnd, StandingStillInTheRestrictedAreaEndsInTheFailWindowAndTheMen
     ASSERT_TRUE(runUntil([&] { return inMenu(); }, 15.f));
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.f);
     EXPECT_GE(log.count("Loading mainmenu_mob"), 1);
-    EXPECT_EQ(keys::currentLocationResult.read(prefs()), -1) << "kept for the menu";
+    // The menu has taken the result: a death books nothing.
+    EXPECT_EQ(keys::currentLocationResult.read(prefs()), 0);
+    EXPECT_EQ(log.count("Level passed: "), 0);
 }
 
 // Killing every zombie as it comes ends the sector in victory and goes back to the menu.
 TEST_F(HudLevelEnd, KillingTheGoalEndsInVictoryAndTheMenu) {
     HUDProcessing* h = hud();
     ASSERT_NE(h, nullptr);
+    menuSeenBefore();
     LogCapture log;
     // Between the sector's spawners, so that all of them wake, and quick waves.
     seconds(5.5f);
@@ -291,6 +297,10 @@ TEST_F(HudLevelEnd, KillingTheGoalEndsInVictoryAndTheMenu) {
     EXPECT_EQ(text(h->frags), HUDProcessing::threeDigits(goal));
     EXPECT_EQ(text(h->fragsLeft), "0");
     ASSERT_TRUE(runUntil([&] { return inMenu(); }, 15.f));
+    // The menu books the won sector once.
+    EXPECT_EQ(log.count("Level passed: "), 1);
+    EXPECT_EQ(keys::result("map_template").read(prefs()).substr(0, 2), "8;");
+    EXPECT_EQ(keys::currentLocationResult.read(prefs()), 0);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ using test::AccountGame;
 using test::TempDir;
 
 constexpr const char* kMenu = "mainmenu_mob";
-constexpr const char* kMap = "map_template";
+constexpr const char* kMap = "map1";  // the first map panel of the level screen
 
 /// A menu game: its data folder, prepared by `seed` (the store as a previous run left it)
 /// before the game starts in the menu.
@@ -132,7 +132,7 @@ TEST(LevelStart, SectorButtonsFollowTheStoredResults) {
         ASSERT_TRUE(panel && panel->activeInHierarchy());
         // A panel for every installed map, none for a missing one.
         size_t installed = 0;
-        for (const char* map : {"map1", "map2", "map3", kMap}) installed += g.game.engine.scenes().has(map) ? 1 : 0;
+        for (const char* map : {"map1", "map2", "map3", "map_template"}) installed += g.game.engine.scenes().has(map) ? 1 : 0;
         auto* choose = g.game.engine.findObjectOfType<LevelChoose>();
         ASSERT_TRUE(choose);
         EXPECT_EQ(choose->maps.size(), installed);
@@ -182,7 +182,7 @@ TEST(LevelStart, ResultTextRules) {
         const char* after;
     };
     for (const Case& c : {Case{"5;0;0", 1, 12, "5;12;0"}, Case{"5;12;0", 1, 3, "5;3;0"}, Case{"0", 1, 9, "0;9"},
-                          Case{"", 0, 4, "4"}, Case{"1;2;3", 5, 6, "1;2;3;0;0;6"}, Case{"1;2", -1, 6, "1;2"}}) {
+                          Case{"", 0, 4, "4;0"}, Case{"", 0, 12, "12"}, Case{"1;2;3", 5, 6, "1;2;3;0;0;6"}, Case{"1;2", -1, 6, "1;2"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(LevelStart::withResult(c.text, c.sector, c.result), c.after);
     }
@@ -257,7 +257,7 @@ TEST(MainMenu, GodModeByTapsAndTheDebugChordClearsTheStore) {
     for (const char* key : MainMenu::kDebugChord) e.input().setKey(key, false);
     EXPECT_TRUE(log.contains("Flush local stat"));
     EXPECT_FALSE(g.prefs().hasKey("Version"));
-    EXPECT_FALSE(PrefStore(g.prefs().file()).hasKey("result_map_template"));
+    EXPECT_FALSE(PrefStore(g.prefs().file()).hasKey(std::string("result_") + kMap));
 }
 
 TEST(MainMenu, StartsALevelAloneWhileTheBackendIsDown) {
@@ -406,13 +406,13 @@ TEST_F(MenuRooms, ARoomMadeByOneGameIsListedAndJoinedByASecond) {
     ASSERT_TRUE(guest.call("RoomsButton", "Press"));
     ASSERT_TRUE(runBoth([&] { return guest.game.engine.find("RoomRow1") != nullptr; }));
     EXPECT_TRUE(log.contains("OnJoinedLobby()"));
-    EXPECT_TRUE(log.contains("Room in list: map_template loc: 0 Player: Player's room"));
+    EXPECT_TRUE(log.contains(std::string("Room in list: ") + kMap + " loc: 0 Player: Player's room"));
     Text* row = guest.game.engine.find("RoomRow1")->getComponentInChildren<Text>();
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text, RoomListing::rowText(0, kMap, 0, "Player's room"));
 
     ASSERT_TRUE(guest.call("RoomRow1", "Press"));
-    EXPECT_TRUE(log.contains("map: map_template locID: 0 roomName: "));
+    EXPECT_TRUE(log.contains(std::string("map: ") + kMap + " locID: 0 roomName: "));
     ASSERT_TRUE(runBoth([&] { return guest.game.activeScene() == kMap && guest.game.engine.service<RoomClient>()->inRoom(); }, 60));
     EXPECT_EQ(keys::locationNum.read(guest.prefs()), 0);
     EXPECT_EQ(guest.game.engine.service<RoomClient>()->currentRoom()->name, room->name);
