@@ -1,5 +1,6 @@
 #include "hud/HUDProcessing.h"
 
+#include "account/LoginData.h"
 #include "data/Constants.h"
 #include "data/PrefKeys.h"
 #include "engine/core/Log.h"
@@ -488,8 +489,23 @@ Routine HUDProcessing::PlayFinishSound(bool winOrfail) {
 
 void HUDProcessing::updatePlayerRecord() {
     // The experience, the adventure or multiplayer kill totals and the events live in the
-    // player's account; a peer without one keeps no record, so there is nothing to book.
-    logInfo("Player record: no account on this device, the level's kills are not booked");
+    // player's account; a peer without one (or whose record never loaded) has nothing to book.
+    LoginData* login = LoginData::instance(engine());
+    if (!login || !login->record()) {
+        logInfo("Player record: no account on this device, the level's kills are not booked");
+        return;
+    }
+    const int32_t exp = login->record()->Exp + login->expKill;
+    if (login->modeStage)
+        login->UpdateMultiplayerKill(login->record()->MultiplayerKill + login->MULzombieKiller);
+    else
+        login->UpdateAdventureKill(login->record()->AdventureKill + login->ADVzombieKiller);
+    login->UpdateExpKill(exp);
+
+    const DataUser& rec = *login->record();
+    std::vector<int32_t> events;
+    for (const DataEvent& e : rec.Dataevent) events.push_back(e.Events);
+    for (int j : updateEventData(events, rec.AdventureKill + rec.MultiplayerKill, killData)) login->UpdateEventData(j, 1);
 }
 
 void HUDProcessing::loadMainMenu() {

@@ -1,5 +1,6 @@
 #include "session/PlayerSpawn.h"
 
+#include "account/LoginData.h"
 #include "data/PrefKeys.h"
 #include "engine/core/Hash.h"
 #include "engine/core/Log.h"
@@ -86,7 +87,11 @@ void PlayerSpawn::onEnable() {
     }
 }
 
-void PlayerSpawn::start() { ensureLocalRoom(); }
+void PlayerSpawn::start() {
+    // The level end adds this level's kills and experience to the player record, nothing older.
+    if (LoginData* login = LoginData::instance(engine())) login->resetLevelCounters();
+    ensureLocalRoom();
+}
 
 void PlayerSpawn::ensureLocalRoom() {
     RoomClient* rc = client();

@@ -1,5 +1,6 @@
 #include "zombies/ZombieManager.h"
 
+#include "account/LoginData.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
@@ -348,9 +349,9 @@ void ZombieManager::SetDead() {
     isDead = true;
     if (BlobShadow* blob = fs_shadow.get()) blob->setEnabled(false);
     setSkinVisible(skin(kDeathSkin) ? bodySkins[kDeathSkin] : Handle<Object>(), true);
-    // 2. Every peer counts every death in its own counters. (The account's level kill counters
-    // join here once the account exists on this peer.)
+    // 2. Every peer counts every death in its own counters, the account's level counters too.
     HUDProcessing::shared(engine()).i_frags_zombies += 1;
+    if (LoginData* login = LoginData::instance(engine())) login->countZombieKill();
     // 4.
     UpdateFragStat();
     // 5. The ragdoll takes the body at the next physics step.

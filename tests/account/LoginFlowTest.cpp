@@ -11,11 +11,14 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
+#include "hud/HUDProcessing.h"
 #include "intro/AsyncLoader.h"
 #include "intro/IntroManager.h"
 #include "tests/account/AccountGame.h"
 #include "tests/backend/TestHttp.h"
 #include "tests/support/TestSupport.h"
+#include "zombies/ZSpawner.h"
+#include "zombies/ZombieManager.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,55 @@ TEST_P(LoginFlowTest, TheEmailFormChecksItsFieldsAndTheLinkMarksTheFirstEvent) {
         EXPECT_EQ(other->login().InfoTxT(), "This user name belongs to another account");
         EXPECT_EQ(other->login().record()->Dataevent[0].Events, 0);
     }
+}
+
+// A won level books its kills and experience in the record, and a kill total that lands on an
+// event's threshold marks that event; the next start finds them on the backend.
+TEST_P(LoginFlowTest, AWonLevelBooksItsKillsAndReachesTheEventOfItsTotal) {
+    int32_t exp = 0;
+    {
+        auto game = start("phone");
+        ASSERT_TRUE(game->loginToMenu());
+        ASSERT_TRUE(game->settle());
+        LoginData& login = game->login();
+        ASSERT_TRUE(login.recordLoaded());
+        login.UpdateAdventureKill(18);  // two short of the second event's 20
+        ASSERT_TRUE(game->settle());
+        exp = login.record()->Exp;
+        ASSERT_EQ(login.record()->Dataevent.at(1).Events, 0);
+
+        PrefStore& prefs = *game->engine.service<PrefStore>();
+        keys::locationName.write(prefs, "map_template");
+        keys::locationNum.write(prefs, 0);
+        login.modeStage = false;
+        ASSERT_TRUE(game->engine.scenes().load("map_template"));
+        ZSpawner::Shared& waves = ZSpawner::shared(game->engine);
+        ASSERT_TRUE(game->runUntil([&] {
+            return !game->engine.scenes().activeScene()->findObjectsOfType<ZombieManager>().empty();
+        }, 60));
+        waves.zombiesGoal = 2;
+        ASSERT_TRUE(game->runUntil([&] {
+            for (ZombieManager* z : game->engine.scenes().activeScene()->findObjectsOfType<ZombieManager>())
+                if (!z->isDead) {
+                    z->SetDead();
+                    break;
+                }
+            return HUDProcessing::shared(game->engine).i_frags_zombies >= 2;
+        }, 60));
+        ASSERT_TRUE(game->runUntil([&] { return game->activeScene() == IntroManager::kMenuScene; }, 30));
+        ASSERT_TRUE(game->settle());
+        EXPECT_EQ(login.record()->AdventureKill, 20);
+        EXPECT_EQ(login.record()->Exp, exp + 2) << "one point a kill offline";
+        EXPECT_EQ(login.record()->Dataevent.at(1).Events, 1);
+        EXPECT_EQ(login.expKill, 2) << "the counters belong to the level just played";
+    }
+    auto again = start("phone");
+    ASSERT_TRUE(again->loginToMenu());
+    ASSERT_TRUE(again->settle());
+    ASSERT_TRUE(again->login().recordLoaded());
+    EXPECT_EQ(again->login().record()->AdventureKill, 20);
+    EXPECT_EQ(again->login().record()->Exp, exp + 2);
+    EXPECT_EQ(again->login().record()->Dataevent.at(1).Events, 1);
 }
 
 TEST_P(LoginFlowTest, CurrenciesAndTheKillLeaderboard) {
