@@ -101,16 +101,7 @@ ParticleSettings embers() {
 
 ParticleSettings oneShot(int count, ParticleRange life, ParticleRange speed, ParticleRange size, Color color,
                          float gravity, float cone, bool additive) {
-    ParticleSettings s;
-    s.duration = 0.2f;
-    s.looping = false;
-    s.rateOverTime = 0.f;
-    s.bursts = {{0.f, count}};
-    s.startLifetime = life;
-    s.startSpeed = speed;
-    s.startSize = size;
-    s.startColor = color;
-    s.lifeEndColor = {1.f, 1.f, 1.f, 0.f};
+    ParticleSettings s = EffectTemplates::singleBurst(count, life, speed, size, color, {1.f, 1.f, 1.f, 0.f});
     s.gravityModifier = gravity;
     s.drag = 1.f;
     s.coneAngle = cone;
@@ -287,6 +278,21 @@ std::vector<std::string> EffectTemplates::names() {
 
 void EffectTemplates::registerTemplates(Engine& engine) {
     for (auto& [name, make] : makers()) engine.templates().add(name, make);
+}
+
+ParticleSettings EffectTemplates::singleBurst(int count, ParticleRange life, ParticleRange speed, ParticleRange size,
+                                              const Color& from, const Color& to) {
+    ParticleSettings s;
+    s.duration = 0.2f;
+    s.looping = false;
+    s.rateOverTime = 0.f;
+    s.bursts = {{0.f, count}};
+    s.startLifetime = life;
+    s.startSpeed = speed;
+    s.startSize = size;
+    s.startColor = from;
+    s.lifeEndColor = to;
+    return s;
 }
 
 }  // namespace zs

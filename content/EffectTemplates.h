@@ -12,6 +12,8 @@
 //           sparks, "fx_impact_wood" splinters, "fx_impact_water" splash, dust for the rest)
 #pragma once
 
+#include "engine/render/ParticleSystem.h"
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ public:
     /// Every effect template name.
     static std::vector<std::string> names();
     static void registerTemplates(Engine& engine);
+    /// A one-off burst of `count` particles at the emitter's start, fading from `from` to `to`:
+    /// what the blasts, sparks and flashes of the content kit start from.
+    static ParticleSettings singleBurst(int count, ParticleRange life, ParticleRange speed, ParticleRange size,
+                                        const Color& from, const Color& to);
 };
 
 }  // namespace zs

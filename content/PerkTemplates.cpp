@@ -1,6 +1,7 @@
 #include "content/PerkTemplates.h"
 
 #include "content/ContentLibrary.h"
+#include "content/EffectTemplates.h"
 #include "content/ExplosiveTemplates.h"
 #include "content/HudTemplates.h"
 #include "engine/audio/AudioClip.h"
@@ -137,16 +138,7 @@ MeshPtr rocketHullMesh() {
 // Particles: what every emitter of this file starts from.
 ParticleSettings burst(int count, ParticleRange life, ParticleRange speed, ParticleRange size, const Color& from,
                        const Color& to) {
-    ParticleSettings s;
-    s.duration = 0.2f;
-    s.looping = false;
-    s.rateOverTime = 0.f;
-    s.bursts = {{0.f, count}};
-    s.startLifetime = life;
-    s.startSpeed = speed;
-    s.startSize = size;
-    s.startColor = from;
-    s.lifeEndColor = to;
+    ParticleSettings s = EffectTemplates::singleBurst(count, life, speed, size, from, to);
     s.shape = ParticleShape::Sphere;
     return s;
 }
