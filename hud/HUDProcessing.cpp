@@ -14,7 +14,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "engine/services/Advertising.h"
-#include "engine/services/SimulatedAdvertising.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -230,7 +229,6 @@ void HUDProcessing::onDestroy() {
 // ---- each frame -------------------------------------------------------------------------------
 
 void HUDProcessing::update() {
-    if (Advertising* ads = engine().service<Advertising>()) ads->update(time().unscaledDeltaTime());
     ZSpawner::Shared& spawn = ZSpawner::shared(engine());
     const ZPlayerInput* in = pi.get();
 
@@ -333,11 +331,7 @@ void HUDProcessing::setCursorFree(bool free) {
 
 void HUDProcessing::requestInterstitial(const char* why) {
     Advertising* ads = engine().service<Advertising>();
-    if (!ads) {
-        // The game's simulated provider (no real adverts are ever shown).
-        ads = &engine().setService<Advertising>(std::make_unique<SimulatedAdvertising>());
-    }
-    if (!ads->interstitialReady()) {
+    if (!ads || !ads->interstitialReady()) {
         logInfo("Interstitial (", why, "): not ready");
         return;
     }

@@ -6,8 +6,11 @@
 #include "engine/core/UserDataDir.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/EngineSystem.h"
 #include "engine/scene/TypeRegistry.h"
+#include "engine/services/Advertising.h"
 #include "engine/services/DeviceIdentity.h"
+#include "engine/services/SimulatedAdvertising.h"
 #include "net/NetTypes.h"
 #include "net/RoomClient.h"
 #include "session/DirectLaunch.h"
@@ -36,6 +39,16 @@ std::optional<HostPort> parseHostPort(const std::string& text) {
     if (ec != std::errc() || end != last || port == 0 || port > 65535) return std::nullopt;
     return HostPort{text.substr(0, colon), static_cast<uint16_t>(port)};
 }
+
+// Answers the advertising provider's requests every frame, whichever scene made them (the HUD
+// at a level's end, the menu before a level).
+class AdvertisingPump : public EngineSystem {
+public:
+    using EngineSystem::EngineSystem;
+    void beginFrame() override {
+        if (Advertising* ads = engine().service<Advertising>()) ads->update(engine().time().unscaledDeltaTime());
+    }
+};
 
 }  // namespace
 
@@ -89,6 +102,10 @@ void installSession(Engine& engine, const AppOptions& options) {
         logWarning("The session is installed already; the options of the second install are ignored");
         return;
     }
+    // The game's provider is the simulated one: no real adverts are ever shown.
+    if (!engine.service<Advertising>()) engine.setService<Advertising>(std::make_unique<SimulatedAdvertising>());
+    engine.addSystem<AdvertisingPump>();
+
     RoomClient* client = engine.service<RoomClient>();
     if (!client) {
         client = &RoomClient::install(engine, settings);

@@ -12,6 +12,7 @@
 #include "engine/services/SimulatedAdvertising.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "hud/HUDProcessing.h"
 #include "menu/LevelChoose.h"
 #include "menu/LevelStart.h"
 #include "menu/MainMenu.h"
@@ -22,6 +23,7 @@
 #include "tests/account/AccountGame.h"
 #include "tests/net/support/RoomdTest.h"
 #include "tests/support/TestSupport.h"
+#include "zombies/ZSpawner.h"
 
 #include <gtest/gtest.h>
 
@@ -261,17 +263,18 @@ TEST(MainMenu, GodModeByTapsAndTheDebugChordClearsTheStore) {
 }
 
 TEST(MainMenu, StartsALevelAloneWhileTheBackendIsDown) {
-    // With an advertising provider the interstitial comes first and the launch follows it.
+    // The game's advertising provider plays its interstitial first and the launch follows it;
+    // with no advert to be had the launch goes straight on.
     for (bool withAds : {false, true}) {
         SCOPED_TRACE(withAds ? "with an advert" : "no advert");
         LogCapture log;
         // Nothing listens on port 1: every backend request fails.
         MenuGame g({}, "http://127.0.0.1:1");
-        SimulatedAdvertising* ads = nullptr;
-        if (withAds) {
-            auto provider = std::make_unique<SimulatedAdvertising>();
-            ads = provider.get();
-            g.game.engine.setService<Advertising>(std::move(provider));
+        ASSERT_TRUE(g.game.engine.service<Advertising>()) << "the game has its provider";
+        if (!withAds) {
+            SimulatedAdvertising::Settings none;
+            none.available = false;
+            g.game.engine.setService<Advertising>(std::make_unique<SimulatedAdvertising>(none));
         }
         g.game.login().LoginAsGuest();
         ASSERT_TRUE(g.game.runUntil([&] { return g.game.login().panelShown(); }, 20)) << "the failure is shown";
@@ -283,17 +286,37 @@ TEST(MainMenu, StartsALevelAloneWhileTheBackendIsDown) {
         Object* loading = g.game.engine.find("LoadingScreen");
         ASSERT_TRUE(loading);
         EXPECT_TRUE(loading->activeSelf());
-        if (ads) {
-            g.game.engine.runFrames(60);
-            EXPECT_EQ(g.game.activeScene(), kMenu) << "the level waits for the advert";
-            ads->update(1.f);
-        }
         ASSERT_TRUE(g.game.runUntil([&] { return g.game.activeScene() == kMap; }, 60));
         EXPECT_EQ(log.contains("StartAfterAds"), withAds);
         EXPECT_TRUE(g.game.engine.service<RoomClient>()->offlineMode());
         EXPECT_TRUE(log.contains("Offline mode: True"));
         ASSERT_TRUE(g.game.runUntil([&] { return log.contains("Local Player Joined, mode: offline"); }, 30));
     }
+}
+
+// The whole round: a sector started from the menu is won, the menu comes back with the result
+// booked and the next sector open, and that one starts too (the advert of the level's end has
+// been answered, and the one before the next level is).
+TEST(MainMenu, AWonSectorComesBackBookedAndTheNextOneStarts) {
+    LogCapture log;
+    MenuGame g({}, "http://127.0.0.1:1");
+    auto play = [&](int sector) {
+        ASSERT_TRUE(g.call("PlayButton", "Press"));
+        g.game.engine.runFrames(2);
+        ASSERT_TRUE(g.call(std::string(kMap) + "_Sector" + std::to_string(sector), "Press"));
+        ASSERT_TRUE(g.game.runUntil([&] { return g.game.activeScene() == kMap; }, 60));
+        ASSERT_TRUE(g.game.runUntil([&] { return log.count("Local Player Joined, mode: offline") == sector; }, 30));
+    };
+    play(1);
+    Engine& e = g.game.engine;
+    HUDProcessing::shared(e).i_frags_zombies = ZSpawner::shared(e).zombiesGoal;
+    ASSERT_TRUE(g.game.runUntil([&] { return g.game.activeScene() == kMenu; }, 60));
+    EXPECT_EQ(log.count("Level passed: "), 1);
+    const std::string booked = keys::result(kMap).read(g.prefs());
+    EXPECT_EQ(booked.substr(booked.find(';')), ";0;0");
+    EXPECT_EQ(keys::currentLocationResult.read(g.prefs()), 0);
+    EXPECT_EQ(e.time().timeScale(), 1.f);
+    play(2);
 }
 
 TEST(MainMenu, RateMeOpensTheStorePageAndRefusesAddressesThatAreNotPlain) {
