@@ -338,6 +338,9 @@ void ZPlayerInput::touchBegan(const Touch& touch) {
     const float w = float(input().screenWidth());
     const float h = float(input().screenHeight());
     const Vec2 pos = touch.position;
+    // A finger that lands on an on-screen control (fire, perks, a window) works that control
+    // alone; the stick zones take only the touches on the open screen.
+    if (const UISystem* ui = scene().findSystem<UISystem>(); ui && ui->pressTarget(pos)) return;
     const float now = float(time().realtimeSinceStartup());
     if (pos.x < kLeftZone * w) {
         if (bypassLeftTouch) return;

@@ -208,6 +208,12 @@ Object* UISystem::raycast(Vec2 p) const {
     return nullptr;
 }
 
+Object* UISystem::pressTarget(Vec2 p) const {
+    Object* hit = raycast(p);
+    if (Object* down = handlerTarget<PointerDownHandler>(hit)) return down;
+    return handlerTarget<PointerClickHandler>(hit);
+}
+
 bool UISystem::isPointerOverUi(int pointerId) const {
     auto it = pointers_.find(pointerId);
     return it != pointers_.end() && it->second.hovered.get() != nullptr;

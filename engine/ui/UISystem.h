@@ -42,6 +42,9 @@ public:
     void updateLayout();
     /// The topmost raycast target at a screen point (pixels from the bottom-left), nullptr.
     Object* raycast(Vec2 screenPoint) const;
+    /// The control a press at a screen point goes to (the topmost raycast target's nearest down
+    /// or click handler), nullptr: game input leaves such a press to the control.
+    Object* pressTarget(Vec2 screenPoint) const;
     /// The pointer is over a raycast target (game input can ignore presses on the UI).
     bool isPointerOverUi(int pointerId = PointerEvent::kMousePointer) const;
     /// The draw list built in the last render phase.

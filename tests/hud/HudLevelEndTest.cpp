@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "hud/TouchHoldButton.h"
 #include "hud/HUDProcessing.h"
 #include "hud/MusicPlayer.h"
 #include "player/ZPlayerInput.h"
@@ -17,6 +19,7 @@
 #include "zombies/ZombieManager.h"
 
 #include <map>
+#include <optional>
 
 namespace zs {
 namespace {
@@ -176,6 +179,32 @@ TEST_F(HudLevelEnd, TheMissionWindowHidingByItselfRestoresFullSpeed) {
     h->CloseStartMenu();
     EXPECT_FALSE(shown(h->startMenu));
     EXPECT_EQ(engine.time().timeScale(), 1.f);
+}
+
+// A finger on an on-screen control works the control alone: the look pad under it stays put.
+TEST_F(HudLevelEnd, AFingerOnTheFireButtonDoesNotTurnTheView) {
+    ASSERT_NE(hud(), nullptr);
+    stopWaves();
+    engine.input().setTouchSupported(true);
+    engine.input().setScreen(2340, 1080, 400.f);
+    engine.runFrames(2);
+    Transform* fire = survivor()->transform().find("TouchCanvas/FireButton");
+    ASSERT_NE(fire, nullptr);
+    const UISystem* ui = scene().findSystem<UISystem>();
+    ASSERT_NE(ui, nullptr);
+    std::optional<Vec2> onFire;
+    for (float x = 1170.f; x < 2340.f && !onFire; x += 10.f)
+        for (float y = 0.f; y < 1080.f && !onFire; y += 10.f)
+            if (ui->pressTarget({x, y}) == &fire->object()) onFire = Vec2(x, y);
+    ASSERT_TRUE(onFire) << "the fire button is on the right half";
+    ZPlayerInput* in = survivor()->getComponent<ZPlayerInput>();
+    engine.input().setTouch(4, TouchPhase::Began, *onFire);
+    engine.runFrames(1);
+    EXPECT_TRUE(fire->object().getComponent<TouchHoldButton>()->held());
+    EXPECT_NE(in->tm.R.fID, 4) << "the look pad took the finger";
+    engine.input().setTouch(4, TouchPhase::Ended, *onFire);
+    engine.runFrames(1);
+    EXPECT_FALSE(fire->object().getComponent<TouchHoldButton>()->held());
 }
 
 // On a touch screen the survivor's buttons press the input's buttons and open the windows, the
