@@ -53,10 +53,13 @@ void MusicPlayer::update() {
     if (!src) return;
     const Input& in = input();
     float volume = src->volume();
-    if (in.getKeyDown("=")) volume += 0.1f;
-    if (in.getKeyDown("-")) volume -= 0.1f;
-    if (in.getKeyDown("m")) PlayTrack(lastRnd + 1);
-    if (in.getKeyDown("n")) PlayTrack(lastRnd - 1);
+    // While a text field has the keyboard the letters go into it.
+    if (!in.typing()) {
+        if (in.getKeyDown("=")) volume += 0.1f;
+        if (in.getKeyDown("-")) volume -= 0.1f;
+        if (in.getKeyDown("m")) PlayTrack(lastRnd + 1);
+        if (in.getKeyDown("n")) PlayTrack(lastRnd - 1);
+    }
     src->setVolume(Clamp01(volume));
     auto& s = shared(engine());
     if (s.stopTrigger) {

@@ -42,9 +42,15 @@ void MenuTextField::start() { refresh(); }
 
 bool MenuTextField::focused() const { return engine().shared<Shared>().focused.get() == this; }
 
+void MenuTextField::setFocused(Handle<MenuTextField> field) {
+    engine().shared<Shared>().focused = field;
+    // While a field has the keyboard, the music player's keys and the like type letters only.
+    engine().input().setTyping(bool(field.get()));
+}
+
 void MenuTextField::focus() {
     MenuTextField* before = engine().shared<Shared>().focused.get();
-    engine().shared<Shared>().focused = handle<MenuTextField>();
+    setFocused(handle<MenuTextField>());
     if (before && before != this) before->refresh();
     refresh();
 }
@@ -52,7 +58,7 @@ void MenuTextField::focus() {
 void MenuTextField::onPointerClick(const PointerEvent&) { focus(); }
 
 void MenuTextField::onDisable() {
-    if (focused()) engine().shared<Shared>().focused = {};
+    if (focused()) setFocused({});
 }
 
 void MenuTextField::SetText(const std::string& value) {
@@ -64,7 +70,7 @@ void MenuTextField::update() {
     if (!focused()) return;
     const Input& in = engine().input();
     if (in.getKeyDown("return") || in.getKeyDown("keypad enter") || in.getKeyDown("escape")) {
-        engine().shared<Shared>().focused = {};
+        setFocused({});
         refresh();
         return;
     }

@@ -46,6 +46,8 @@ public:
 
 private:
     void refresh();
+    /// Gives the keyboard to `field` (none: back to the game's keys).
+    void setFocused(Handle<MenuTextField> field);
 };
 
 }  // namespace zs

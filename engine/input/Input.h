@@ -66,6 +66,9 @@ public:
     int screenHeight() const { return screenHeight_; }
     float dpi() const { return dpi_; }
     bool cursorLocked() const { return cursorLocked_; }
+    /// A text field has the keyboard: key shortcuts (music, notices) stand aside while it does.
+    bool typing() const { return typing_; }
+    void setTyping(bool typing) { typing_ = typing; }
     void setCursorLocked(bool locked) { cursorLocked_ = locked; }
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
@@ -122,6 +125,7 @@ private:
     int screenHeight_ = 720;
     float dpi_ = 96.f;
     bool cursorLocked_ = false;
+    bool typing_ = false;
     bool cursorVisible_ = true;
     bool touchSupported_ = false;
     bool anyDown_ = false;

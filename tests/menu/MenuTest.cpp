@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "hud/HUDProcessing.h"
+#include "hud/MusicPlayer.h"
 #include "menu/LevelChoose.h"
 #include "menu/LevelStart.h"
 #include "menu/MainMenu.h"
@@ -364,6 +365,19 @@ TEST(MainMenu, TheEmailFormTakesTypedTextAndHandsItToTheAccount) {
     EXPECT_FALSE(user->focused());
     for (const char* key : {"a", "2"}) type(key, std::string(key) == "2");
     EXPECT_EQ(g.game.engine.find("EmailField")->getComponent<MenuTextField>()->text, "a@");
+    // The music player's keys type letters while a field has the keyboard, and work again after.
+    auto* music = e.findObjectOfType<MusicPlayer>();
+    ASSERT_TRUE(music && music->musicSource.get());
+    const int32_t track = music->lastRnd;
+    const float volume = music->musicSource.get()->volume();
+    for (const char* key : {"m", "n", "m", "-"}) type(key);
+    EXPECT_EQ(g.game.engine.find("EmailField")->getComponent<MenuTextField>()->text, "a@mnm-");
+    EXPECT_EQ(music->lastRnd, track);
+    EXPECT_FLOAT_EQ(music->musicSource.get()->volume(), volume);
+    type("return");
+    EXPECT_FALSE(e.input().typing());
+    type("-");
+    EXPECT_LT(music->musicSource.get()->volume(), volume) << "the key is the music's again";
 
     // The account checks the fields in order: the password is missing.
     ASSERT_TRUE(g.call("LinkButton", "Press"));
