@@ -1,5 +1,6 @@
 #include "content/DemoUi.h"
 
+#include "account/AccountUi.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipLibrary.h"
 #include "engine/scene/Engine.h"
@@ -17,78 +18,44 @@
 
 namespace zs {
 
+using accountui::label;
+using accountui::place;
+
 namespace {
 
 constexpr Color kPanel{0.08f, 0.09f, 0.1f, 0.72f};
 constexpr Color kAccent{0.86f, 0.33f, 0.16f, 1.f};
-constexpr Color kLight{0.95f, 0.93f, 0.88f, 1.f};
-
-RectTransform& rect(Object& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto* r = o.getComponent<RectTransform>();
-    if (!r) r = &o.addComponent<RectTransform>();
-    r->anchorMin = anchorMin;
-    r->anchorMax = anchorMax;
-    r->pivot = pivot;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return *r;
-}
-
-Text& label(Scene& scene, Transform& parent, const std::string& name, const std::string& text, int size,
-            TextAnchor align, FontStyle style = FontStyle::Normal) {
-    Object& o = scene.createObject(name, &parent);
-    rect(o, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
-    auto& t = o.addComponent<Text>();
-    t.text = text;
-    t.fontSize = size;
-    t.alignment = align;
-    t.fontStyle = style;
-    t.color = kLight;
-    t.raycastTarget = false;
-    return t;
-}
-
-Object& panel(Scene& scene, Transform& parent, const std::string& name, const Color& color) {
-    Object& o = scene.createObject(name, &parent);
-    o.addComponent<Image>().color = color;
-    return o;
-}
 
 }  // namespace
 
 float DemoUi::sunPitch(float value) { return 12.f + 66.f * Clamp01(value); }
 
 Object& DemoUi::build(Scene& scene) {
-    Object& canvasObj = scene.createObject("DemoUI");
-    auto& canvas = canvasObj.addComponent<Canvas>();
-    canvas.scaling.mode = CanvasScaleMode::ScaleWithScreenSize;
-    canvas.scaling.referenceResolution = {1280.f, 720.f};
-    canvas.scaling.matchWidthOrHeight = 0.5f;
-    rect(canvasObj, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    Object& canvasObj = accountui::screenCanvas(scene, "DemoUI");
     Transform& root = canvasObj.transform();
 
     // Title bar along the top.
-    Object& bar = panel(scene, root, "TitleBar", kPanel);
-    rect(bar, {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 56.f});
+    Object& bar = accountui::panel(scene, &root, "TitleBar", kPanel);
+    place(bar, {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, 0.f}, {0.f, 56.f});
     bar.getComponent<Image>()->raycastTarget = false;
     label(scene, bar.transform(), "Title", "ZSURVIVE  -  content kit", 30, TextAnchor::MiddleCenter, FontStyle::Bold);
-    Object& stripe = panel(scene, bar.transform(), "Stripe", kAccent);
-    rect(stripe, {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {0.f, 3.f});
+    Object& stripe = accountui::panel(scene, &bar.transform(), "Stripe", kAccent);
+    place(stripe, {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {0.f, 3.f});
     stripe.getComponent<Image>()->raycastTarget = false;
 
     // Help line, bottom left.
-    Object& help = panel(scene, root, "Help", kPanel);
-    rect(help, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {12.f, 12.f}, {600.f, 34.f});
+    Object& help = accountui::panel(scene, &root, "Help", kPanel);
+    place(help, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {12.f, 12.f}, {600.f, 34.f});
     help.getComponent<Image>()->raycastTarget = false;
     label(scene, help.transform(), "HelpText", "  WASD move   drag mouse: orbit   wheel: zoom   Q/E turn   F: follow walker",
           16, TextAnchor::MiddleLeft);
 
     // Controls panel, top right: the sound button and the sun slider.
-    Object& controls = panel(scene, root, "Controls", kPanel);
-    rect(controls, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-12.f, -68.f}, {260.f, 128.f});
+    Object& controls = accountui::panel(scene, &root, "Controls", kPanel);
+    place(controls, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-12.f, -68.f}, {260.f, 128.f});
 
-    Object& buttonObj = panel(scene, controls.transform(), "SoundButton", kAccent);
-    rect(buttonObj, {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, -12.f}, {-24.f, 42.f});
+    Object& buttonObj = accountui::panel(scene, &controls.transform(), "SoundButton", kAccent);
+    place(buttonObj, {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, -12.f}, {-24.f, 42.f});
     auto& button = buttonObj.addComponent<Button>();
     button.colors.highlightedColor = {1.15f, 1.15f, 1.15f, 1.f};
     button.colors.pressedColor = {0.7f, 0.7f, 0.7f, 1.f};
@@ -109,23 +76,23 @@ Object& DemoUi::build(Scene& scene) {
     });
 
     Object& sunLabel = scene.createObject("SunLabel", &controls.transform());
-    rect(sunLabel, {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 44.f}, {-24.f, 24.f});
+    place(sunLabel, {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 44.f}, {-24.f, 24.f});
     auto& sunText = sunLabel.addComponent<Text>();
     sunText.text = "Sun";
     sunText.fontSize = 16;
     sunText.alignment = TextAnchor::MiddleLeft;
-    sunText.color = kLight;
+    sunText.color = accountui::kLight;
     sunText.raycastTarget = false;
 
-    Object& sliderObj = panel(scene, controls.transform(), "SunSlider", {0.25f, 0.26f, 0.28f, 1.f});
-    rect(sliderObj, {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 18.f}, {-24.f, 16.f});
+    Object& sliderObj = accountui::panel(scene, &controls.transform(), "SunSlider", {0.25f, 0.26f, 0.28f, 1.f});
+    place(sliderObj, {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, 18.f}, {-24.f, 16.f});
     Object& fillArea = scene.createObject("Fill", &sliderObj.transform());
     fillArea.addComponent<Image>().color = {0.95f, 0.75f, 0.3f, 1.f};
     fillArea.getComponent<Image>()->raycastTarget = false;
-    auto& fillRect = rect(fillArea, {0.f, 0.f}, {0.5f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    auto& fillRect = place(fillArea, {0.f, 0.f}, {0.5f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     Object& handleObj = scene.createObject("Handle", &sliderObj.transform());
-    handleObj.addComponent<Image>().color = kLight;
-    auto& handleRect = rect(handleObj, {0.5f, 0.f}, {0.5f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {14.f, 10.f});
+    handleObj.addComponent<Image>().color = accountui::kLight;
+    auto& handleRect = place(handleObj, {0.5f, 0.f}, {0.5f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {14.f, 10.f});
     auto& slider = sliderObj.addComponent<Slider>();
     slider.fillRect = fillRect.handle<RectTransform>();
     slider.handleRect = handleRect.handle<RectTransform>();

@@ -30,7 +30,7 @@ public:
 
     /// "lut_weapon_" + weapon-table name.
     static std::string weaponTemplate(std::string_view weapon);
-    /// Registers the pick-ups (after the zombies' templates: it replaces their loot box).
+    /// Registers the pick-ups, the zombies' loot among them.
     static void registerTemplates(Engine& engine);
     /// Gives the survivor whose moving body is `body` its pick-up trigger.
     static void addSurvivorTrigger(Scene& scene, Object& body);

@@ -3,7 +3,6 @@
 #include "content/ContentLibrary.h"
 #include "content/HumanoidBuilder.h"
 #include "content/LevelScene.h"
-#include "content/PickupModels.h"
 #include "content/ZombieClips.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -417,29 +416,10 @@ Object& ZombieTemplates::build(Scene& scene, ZombieKind kind) {
     return root;
 }
 
-Object& ZombieTemplates::buildLoot(Scene& scene) {
-    Object& root = scene.createObject("AmmoLut");
-    if (Object* model = PickupModels::build(scene, "pickup_ammo")) {
-        model->transform().setParent(&root.transform(), false);
-        // A small box: what one zombie carried.
-        model->transform().setLocalScale({0.6f, 0.6f, 0.6f});
-        model->transform().setLocalPosition({0.f, -0.1f, 0.f});
-    }
-    root.setTag("weaponLut");
-    auto& box = root.addComponent<BoxCollider>();
-    box.setSize({0.31f, 0.2f, 0.19f});
-    auto& rb = root.addComponent<RigidBody>();
-    rb.setMass(2.f);
-    rb.setDrag(0.2f);
-    rb.setAngularDrag(0.5f);
-    return root;
-}
-
 void ZombieTemplates::registerTemplates(Engine& engine) {
     Templates& t = engine.templates();
     for (ZombieKind kind : kZombieKinds)
         t.add(std::string(kTemplateNames[int(kind)]), [kind](Scene& s) -> Object& { return build(s, kind); });
-    t.add(std::string(kLootTemplate), [](Scene& s) -> Object& { return buildLoot(s); });
     LevelScene::registerFile(engine, std::string(kLineupScene), contentPath("scenes/zombie_lineup.json").string());
 }
 

@@ -29,6 +29,7 @@ class ZombieTemplates {
 public:
     static constexpr std::array<std::string_view, kZombieKindCount> kTemplateNames = {
         "ZMan_mult_mob", "ZFat_mult_mob", "ZSoldier_mult_mob", "ZWoman_mult_mob"};
+    /// What a dead zombie drops (the pick-ups register it: a small ammunition box that falls).
     static constexpr std::string_view kLootTemplate = "ammo_lut";
     /// A scene with the four kinds standing side by side in front of the camera.
     static constexpr std::string_view kLineupScene = "zombie_lineup";
@@ -42,8 +43,6 @@ public:
 
     /// Builds one zombie of `kind` at the origin of `scene` and returns its root.
     static Object& build(Scene& scene, ZombieKind kind);
-    /// Builds the loot box (a small ammunition box with a rigidbody).
-    static Object& buildLoot(Scene& scene);
     static void registerTemplates(Engine& engine);
 };
 

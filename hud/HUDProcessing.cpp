@@ -266,10 +266,7 @@ void HUDProcessing::update() {
     if (f_health <= 0.f && finishOnce) {
         logInfo("Died!");
         requestInterstitial("death");
-        if (PrefStore* prefs = engine().service<PrefStore>()) {
-            keys::currentLocationResult.write(*prefs, -1);
-            if (!prefs->save()) logError("HUD: the level result could not be saved");
-        }
+        storeResult(-1);
         finishOnce = false;
         setMenu(finishMenu, false);
         setMenu(failMenu, true);
@@ -280,14 +277,18 @@ void HUDProcessing::update() {
         const int players = rc && rc->inRoom() ? rc->playerCount() : 1;
         const int32_t result = victoryResult(i_frags, players);
         logInfo("Victory! Kills: ", i_frags, ", players: ", players, ", result: ", result);
-        if (PrefStore* prefs = engine().service<PrefStore>()) {
-            keys::currentLocationResult.write(*prefs, result);
-            if (!prefs->save()) logError("HUD: the level result could not be saved");
-        }
+        storeResult(result);
         finishOnce = false;
         setMenu(finishMenu, true);
         endLevel(true);
     }
+}
+
+void HUDProcessing::storeResult(int32_t result) {
+    PrefStore* prefs = engine().service<PrefStore>();
+    if (!prefs) return;
+    keys::currentLocationResult.write(*prefs, result);
+    if (!prefs->save()) logError("HUD: the level result could not be saved");
 }
 
 void HUDProcessing::compass() {
@@ -430,8 +431,7 @@ void HUDProcessing::ShowObjective() {
 }
 
 void HUDProcessing::CloseStartMenu() {
-    const Object* window = startMenu.get();
-    const bool wasOpen = window && window->activeSelf();
+    const bool wasOpen = menuShown(startMenu);
     setMenu(startMenu, false);
     // On a phone the open window holds the game at a tenth of its speed; hiding it by itself
     // must not leave the game slowed with no window left to tap away.

@@ -199,6 +199,8 @@ public:
 private:
     Text* deadzoneText() const;
     void compass();
+    /// "currentLocationResult" for the menu, saved at once.
+    void storeResult(int32_t result);
     void setCursorFree(bool free);
     void requestInterstitial(const char* why);
     void endLevel(bool win);

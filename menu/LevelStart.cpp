@@ -40,13 +40,7 @@ namespace {
 std::vector<std::string> splitParts(std::string_view text) {
     std::vector<std::string> parts;
     if (text.empty()) return parts;
-    size_t from = 0;
-    while (true) {
-        const size_t cut = text.find(';', from);
-        parts.emplace_back(text.substr(from, cut == std::string_view::npos ? std::string_view::npos : cut - from));
-        if (cut == std::string_view::npos) break;
-        from = cut + 1;
-    }
+    for (std::string_view part : splitText(text, ';')) parts.emplace_back(part);
     return parts;
 }
 

@@ -4,6 +4,7 @@
 #include "data/PrefKeys.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/ParseNumber.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Material.h"
@@ -104,14 +105,10 @@ void PerksProcessor::start() {
     sfxSource = source.handle<AudioSource>();
 
     const std::string_view* row = Constants::perksAvail.find("all_perks");
-    std::string_view avail = row ? *row : std::string_view{};
+    const std::vector<std::string_view> avail = splitText(row ? *row : std::string_view{}, ';');
     for (size_t i = 0; i < perkButtons.size(); ++i) {
-        const size_t cut = avail.find(';');
-        const std::string_view item = avail.substr(0, cut);
-        avail = cut == std::string_view::npos ? std::string_view{} : avail.substr(cut + 1);
-        int value = 0;
-        for (char ch : item)
-            if (ch >= '0' && ch <= '9') value = value * 10 + (ch - '0');
+        int64_t value = 0;
+        if (i < avail.size() && !parseInt64(std::string(avail[i]), value)) value = 0;
         if (Object* b = perkButtons[i].get()) b->setActive(value > 0);
     }
 

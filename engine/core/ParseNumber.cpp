@@ -25,4 +25,14 @@ bool parseDouble(const std::string& text, double& out) {
     return true;
 }
 
+std::vector<std::string_view> splitText(std::string_view text, char sep) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const size_t cut = text.find(sep);
+        parts.push_back(text.substr(0, cut));
+        if (cut == std::string_view::npos) return parts;
+        text = text.substr(cut + 1);
+    }
+}
+
 }  // namespace zs

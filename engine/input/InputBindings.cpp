@@ -1,6 +1,7 @@
 #include "engine/input/InputBindings.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ParseNumber.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,13 +18,9 @@ std::string_view trim(std::string_view s) {
 }
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    for (;;) {
-        size_t p = s.find(sep);
-        out.push_back(trim(s.substr(0, p)));
-        if (p == std::string_view::npos) return out;
-        s = s.substr(p + 1);
-    }
+    std::vector<std::string_view> out = splitText(s, sep);
+    for (std::string_view& part : out) part = trim(part);
+    return out;
 }
 
 InputSource key(const char* k) { return {InputSource::Kind::Key, k, 0, 1.f}; }
